@@ -1,0 +1,147 @@
+// The engine instruction set, described once. A form is a base word (fixed bits set,
+// operand bits zero), the mask of the bits it fixes, and up to four operand fields.
+// Encoders pack from these forms; nothing else spells a code word.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace nimtor {
+
+// What an operand field holds; tells a reader of the word how to show the field.
+enum class Slot : std::uint8_t {
+  None,
+  Var,        // engine variable ra..rd
+  Byte,       // 8-bit value
+  Prescale,   // 0: steps of 1/2048 s, 1: steps of 1/64 s
+  StepCount,  // 5-bit step count
+  Increment,  // 9-bit increment code: sign in bit 8, magnitude in bits 7-0
+  Sign,       // 1 for a negative second variable
+  Loops,      // branch loop count 0..63
+  Target,     // label address relative to the segment, modulo 128
+  Skip,       // forward skip count 0..31 from the word after the jump
+  Address,    // absolute label address modulo 128
+  Flag,       // a one-bit flag of end or trigger
+  Selectors,  // the 1, 2, 3 selectors of a trigger set
+  Led,        // LED number of mux_sel
+  Word,       // a whole data word
+};
+
+struct Field {
+  Slot kind = Slot::None;
+  std::uint8_t shift = 0;
+  std::uint8_t width = 0;
+};
+
+struct Form {
+  std::string_view mnemonic;
+  std::uint16_t base;   // fixed bits; operand bits are zero
+  std::uint16_t fixed;  // which bits `base` fixes
+  std::array<Field, 4> fields;
+};
+
+constexpr unsigned lowBits(unsigned width) { return (1u << width) - 1; }
+
+constexpr std::uint16_t pack(const Form& form, std::array<unsigned, 4> values) {
+  unsigned word = form.base;
+  for (std::size_t i = 0; i < form.fields.size(); ++i) {
+    const Field& f = form.fields[i];
+    if (f.kind != Slot::None) word |= (values[i] & lowBits(f.width)) << f.shift;
+  }
+  return static_cast<std::uint16_t>(word);
+}
+constexpr bool matches(const Form& form, std::uint16_t word) {
+  return (word & form.fixed) == form.base;
+}
+constexpr unsigned unpack(const Field& field, std::uint16_t word) {
+  return (word >> field.shift) & lowBits(field.width);
+}
+
+// Bit layouts, bit 15 first (p prescale, c step count, s sign, m magnitude, x y z
+// variables, n value, t segment-relative target, k skip count, a absolute address):
+//   wait          0p cccc c000 0000 00
+//   ramp t, i     0p cccc cs mmmm mmmm
+//   ramp x, p, y  1000 0100 00ps xxzz
+//   set_pwm n     0100 0000 nnnn nnnn        set_pwm x  1000 0100 0110 00xx
+//   ld/add/sub    1001 xxoo nnnn nnnn        add/sub x, y, z  1001 xx11 000o yyzz
+//   end           110i r000 0000 0000        trigger  111e 0032 1e00 3210 (w set, s set)
+//   branch n, l   101n nnnn nttt tttt        branch x, l  1000 011t tttt ttxx
+//   jumps         1000 1oo k kkkk xxyy       mux label  1001 11oo oaaa aaaa
+// clang-format off
+inline constexpr Form kWait      {"wait",    0b0'0'00000'0'00000000, 0x81FF,
+                                  {{{Slot::Prescale, 14, 1}, {Slot::StepCount, 9, 5}}}};
+inline constexpr Form kRampImm   {"ramp",    0b0'0'00000'000000000,  0x8000,
+                                  {{{Slot::Prescale, 14, 1}, {Slot::StepCount, 9, 5}, {Slot::Increment, 0, 9}}}};
+inline constexpr Form kRampVar   {"ramp",    0b1000010000'0'0'00'00, 0xFFC0,
+                                  {{{Slot::Var, 2, 2}, {Slot::Prescale, 5, 1}, {Slot::Sign, 4, 1}, {Slot::Var, 0, 2}}}};
+inline constexpr Form kSetPwmImm {"set_pwm", 0b01000000'00000000,    0xFF00, {{{Slot::Byte, 0, 8}}}};
+inline constexpr Form kSetPwmVar {"set_pwm", 0b10000100011000'00,    0xFFFC, {{{Slot::Var, 0, 2}}}};
+inline constexpr Form kLd        {"ld",      0b1001'00'00'00000000,  0xF300,
+                                  {{{Slot::Var, 10, 2}, {Slot::Byte, 0, 8}}}};
+inline constexpr Form kAddImm    {"add",     0b1001'00'01'00000000,  0xF300,
+                                  {{{Slot::Var, 10, 2}, {Slot::Byte, 0, 8}}}};
+inline constexpr Form kSubImm    {"sub",     0b1001'00'10'00000000,  0xF300,
+                                  {{{Slot::Var, 10, 2}, {Slot::Byte, 0, 8}}}};
+inline constexpr Form kAddVar    {"add",     0b1001'00'110000'00'00, 0xF3F0,
+                                  {{{Slot::Var, 10, 2}, {Slot::Var, 2, 2}, {Slot::Var, 0, 2}}}};
+inline constexpr Form kSubVar    {"sub",     0b1001'00'110001'00'00, 0xF3F0,
+                                  {{{Slot::Var, 10, 2}, {Slot::Var, 2, 2}, {Slot::Var, 0, 2}}}};
+inline constexpr Form kRst       {"rst",     0b0000000000000000,     0xFFFF, {}};
+inline constexpr Form kInt       {"int",     0b1100010000000000,     0xFFFF, {}};
+inline constexpr Form kEnd       {"end",     0b110'0'0'00000000000,  0xE7FF,
+                                  {{{Slot::Flag, 12, 1}, {Slot::Flag, 11, 1}}}};
+inline constexpr Form kTrigger   {"trigger", 0b111'0'00'000'0'00'000'0, 0xEC31,
+                                  {{{Slot::Flag, 12, 1}, {Slot::Selectors, 7, 3}, {Slot::Flag, 6, 1}, {Slot::Selectors, 1, 3}}}};
+inline constexpr Form kBranchLoop{"branch",  0b101'000000'0000000,   0xE000,
+                                  {{{Slot::Loops, 7, 6}, {Slot::Target, 0, 7}}}};
+inline constexpr Form kBranchVar {"branch",  0b1000011'0000000'00,   0xFE00,
+                                  {{{Slot::Var, 0, 2}, {Slot::Target, 2, 7}}}};
+inline constexpr Form kJne       {"jne",     0b1000100'00000'00'00,  0xFE00,
+                                  {{{Slot::Var, 2, 2}, {Slot::Var, 0, 2}, {Slot::Skip, 4, 5}}}};
+inline constexpr Form kJl        {"jl",      0b1000101'00000'00'00,  0xFE00,
+                                  {{{Slot::Var, 2, 2}, {Slot::Var, 0, 2}, {Slot::Skip, 4, 5}}}};
+inline constexpr Form kJge       {"jge",     0b1000110'00000'00'00,  0xFE00,
+                                  {{{Slot::Var, 2, 2}, {Slot::Var, 0, 2}, {Slot::Skip, 4, 5}}}};
+inline constexpr Form kJe        {"je",      0b1000111'00000'00'00,  0xFE00,
+                                  {{{Slot::Var, 2, 2}, {Slot::Var, 0, 2}, {Slot::Skip, 4, 5}}}};
+inline constexpr Form kMuxMapStart{"mux_map_start", 0b100111000'0000000, 0xFF80, {{{Slot::Address, 0, 7}}}};
+inline constexpr Form kMuxLdEnd   {"mux_ld_end",    0b100111001'0000000, 0xFF80, {{{Slot::Address, 0, 7}}}};
+inline constexpr Form kMuxLdStart {"mux_ld_start",  0b100111100'0000000, 0xFF80, {{{Slot::Address, 0, 7}}}};
+inline constexpr Form kMuxLdAddr  {"mux_ld_addr",   0b100111110'0000000, 0xFF80, {{{Slot::Address, 0, 7}}}};
+inline constexpr Form kMuxMapAddr {"mux_map_addr",  0b100111111'0000000, 0xFF80, {{{Slot::Address, 0, 7}}}};
+inline constexpr Form kMuxSel     {"mux_sel",       0b10011101000'00000, 0xFFE0, {{{Slot::Led, 0, 5}}}};
+inline constexpr Form kMuxClr     {"mux_clr",       0b1001110100000000,  0xFFFF, {}};
+inline constexpr Form kMuxMapNext {"mux_map_next",  0b1001110110000000,  0xFFFF, {}};
+inline constexpr Form kMuxLdNext  {"mux_ld_next",   0b1001110110000001,  0xFFFF, {}};
+inline constexpr Form kMuxMapPrev {"mux_map_prev",  0b1001110111000000,  0xFFFF, {}};
+inline constexpr Form kMuxLdPrev  {"mux_ld_prev",   0b1001110111000001,  0xFFFF, {}};
+inline constexpr Form kDw         {"dw",            0x0000,              0x0000, {{{Slot::Word, 0, 16}}}};
+// clang-format on
+
+// Every form. Where two forms match the same word, the earlier one is the preferred
+// reading of that word.
+inline constexpr const Form* kForms[] = {
+    &kRst,        &kInt,        &kMuxClr,    &kMuxMapNext, &kMuxLdNext,  &kMuxMapPrev,
+    &kMuxLdPrev,  &kMuxSel,     &kMuxMapStart, &kMuxLdEnd, &kMuxLdStart, &kMuxLdAddr,
+    &kMuxMapAddr, &kSetPwmVar,  &kRampVar,   &kBranchVar,  &kJne,        &kJl,
+    &kJge,        &kJe,         &kAddVar,    &kSubVar,     &kLd,         &kAddImm,
+    &kSubImm,     &kEnd,        &kTrigger,   &kBranchLoop, &kWait,       &kSetPwmImm,
+    &kRampImm,    &kDw,
+};
+
+constexpr bool wellFormed(const Form& form) {
+  unsigned used = form.fixed;
+  for (const Field& f : form.fields) {
+    if (f.kind == Slot::None) continue;
+    const unsigned mask = lowBits(f.width) << f.shift;
+    if ((mask & used) != 0 || (mask >> 16) != 0) return false;
+    used |= mask;
+  }
+  return (form.base & ~form.fixed) == 0 && used == 0xFFFF;
+}
+static_assert(std::ranges::all_of(kForms, [](const Form* f) { return wellFormed(*f); }),
+              "every field must sit on bits of its own, and together they cover the word");
+
+}  // namespace nimtor

@@ -1,0 +1,64 @@
+// LED multiplexer statements. The label group encodes a label's absolute address
+// (low 7 bits), not relative to the segment as branch does.
+#include "codegen/emit.hpp"
+#include "codegen/encoders.hpp"
+#include "source/operands.hpp"
+
+namespace nimtor {
+
+namespace {
+
+// mux_..._start/end/addr label
+void encodeMuxLabel(AssemblerContext& ctx, Operand first, const Form& form) {
+  if (countOnly(ctx)) return;
+  unsigned address = 0;
+  if (!first) {
+    ctx.fail("no label");
+  } else if (const std::optional<std::int64_t> value = ctx.findLabel(*first); !value) {
+    ctx.fail("label not found");
+  } else {
+    address = static_cast<unsigned>(*value & 0x7F);
+  }
+  const std::uint16_t word = pack(form, {address});
+  writeInstructionCell(ctx, word);
+  emitWord(ctx, word);
+}
+
+}  // namespace
+
+void encodeMuxLdStart(AssemblerContext& ctx, Operand first) {
+  encodeMuxLabel(ctx, first, kMuxLdStart);
+}
+void encodeMuxLdEnd(AssemblerContext& ctx, Operand first) { encodeMuxLabel(ctx, first, kMuxLdEnd); }
+void encodeMuxLdAddr(AssemblerContext& ctx, Operand first) {
+  encodeMuxLabel(ctx, first, kMuxLdAddr);
+}
+void encodeMuxMapStart(AssemblerContext& ctx, Operand first) {
+  encodeMuxLabel(ctx, first, kMuxMapStart);
+}
+void encodeMuxMapAddr(AssemblerContext& ctx, Operand first) {
+  encodeMuxLabel(ctx, first, kMuxMapAddr);
+}
+
+// mux_sel n: LEDs 0 to 9, and 16 for all of them.
+void encodeMuxSel(AssemblerContext& ctx, Operand first) {
+  if (countOnly(ctx)) return;
+  const std::int32_t n = first ? parseNumber(ctx, *first) : -1;
+  unsigned led = 0;
+  if ((n >= 0 && n <= 9) || n == 16) {
+    led = static_cast<unsigned>(n);
+  } else {
+    ctx.fail("LED number outside range");
+  }
+  const std::uint16_t word = pack(kMuxSel, {led});
+  writeInstructionCell(ctx, word);
+  emitWord(ctx, word);
+}
+
+void encodeMuxClr(AssemblerContext& ctx, Operand) { emitFixed(ctx, kMuxClr.base); }
+void encodeMuxLdNext(AssemblerContext& ctx, Operand) { emitFixed(ctx, kMuxLdNext.base); }
+void encodeMuxLdPrev(AssemblerContext& ctx, Operand) { emitFixed(ctx, kMuxLdPrev.base); }
+void encodeMuxMapNext(AssemblerContext& ctx, Operand) { emitFixed(ctx, kMuxMapNext.base); }
+void encodeMuxMapPrev(AssemblerContext& ctx, Operand) { emitFixed(ctx, kMuxMapPrev.base); }
+
+}  // namespace nimtor

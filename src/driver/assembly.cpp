@@ -1,0 +1,60 @@
+// The passes: between them only the pass, the counter and the segment base are reset;
+// the labels of the sizing pass and the line and error counts carry over.
+#include "driver/assembly.hpp"
+
+#include <sstream>
+
+#include "output/listing.hpp"
+#include "output/program_files.hpp"
+#include "source/line.hpp"
+#include "source/line_reader.hpp"
+
+namespace nimtor {
+
+void runPass(AssemblerContext& ctx, Pass pass, std::string_view source) {
+  ctx.pass = pass;
+  ctx.locationCounter = 0;
+  ctx.segmentBase = 0;
+  LineReader lines(source);
+  while (const std::optional<std::string_view> line = lines.next()) {
+    if (pass == Pass::Emitting) writeLinePrefix(ctx);
+    assembleLine(ctx, *line);
+    if (pass == Pass::Emitting) ++ctx.lineNumber;
+  }
+}
+
+void runPasses(AssemblerContext& ctx, std::string_view source) {
+  runPass(ctx, Pass::Sizing, source);
+  runPass(ctx, Pass::Emitting, source);
+}
+
+void finishRun(AssemblerContext& ctx, std::ostream& console) {
+  writeListTrailer(ctx);
+  ctx.list.flush();
+  console << memoryLine(ctx) << '\n' << std::flush;
+  console << "Errors: " << ctx.errorCount << '\n' << std::flush;
+}
+
+bool hasSourceFaults(const AssemblerContext& ctx) {
+  return ctx.errorCount > 0 || ctx.locationCounter > kMemoryWords;
+}
+
+Assembly assembleText(std::string_view source) {
+  std::ostringstream list;
+  std::ostringstream console;
+  AssemblerContext ctx;
+  initAssembler(ctx);
+  ctx.list.attach(&list);
+  ctx.console = &console;
+  runPasses(ctx, source);
+  finishRun(ctx, console);
+  ctx.list.attach(nullptr);
+  std::ostringstream object;
+  std::ostringstream binary;
+  writeObjectFile(ctx, object);
+  writeBinaryFile(ctx, binary);
+  return Assembly{list.str(),          object.str(),    binary.str(), console.str(),
+                  ctx.locationCounter, ctx.errorCount, ctx.image};
+}
+
+}  // namespace nimtor

@@ -1,0 +1,8 @@
+// nimtor: assembles one engine program into its .hex, .lst and .bin files.
+#include <iostream>
+
+#include "driver/run.hpp"
+
+int main(int argc, char** argv) {
+  return nimtor::runCommandLine({argv, static_cast<std::size_t>(argc)}, std::cout);
+}

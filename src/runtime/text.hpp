@@ -1,0 +1,34 @@
+// Hexadecimal and decimal text, file-extension replacement and rounding: the few
+// formatting services the assembler needs, with exact, locale-free output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace nimtor {
+
+// Longest text the digit writers below produce (16 hex digits or 20 decimal digits).
+inline constexpr std::size_t kMaxNumberText = 24;
+
+// Writes `value` in upper-case hex, zero-padded to at least `minDigits`, and returns the
+// length. A negative value within 32 bits shows its 32-bit two's complement (-1 gives
+// FFFFFFFF), because code words are 32-bit values in the listing.
+std::size_t writeHex(char* out, std::int64_t value, int minDigits);
+
+// Writes `value` in decimal without padding and returns the length.
+std::size_t writeDecimal(char* out, std::int64_t value);
+
+std::string IntToHex(std::int64_t value, int minDigits);
+std::string IntToStr(std::int64_t value);
+
+// Replaces the extension of the last path component (from its last '.') or appends
+// `extension` when that component has none. Dots in directory names never count.
+std::string ChangeFileExt(std::string_view path, std::string_view extension);
+
+// Rounds to a whole number; an exact half goes away from zero, so 1.5 gives 2 and
+// 2.5 gives 3. Only `digits` == 0 is used by the assembler.
+double RoundTo(double value, int digits);
+
+}  // namespace nimtor

@@ -1,0 +1,184 @@
+// Operand parsers. parseNumber reads a folded view of the token rather than upper-
+// casing it in place: the result is the same and the line stays untouched.
+#include "source/operands.hpp"
+
+#include <charconv>
+#include <limits>
+#include <system_error>
+
+namespace nimtor {
+
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+
+bool contains(std::string_view token, char upperLetter) {
+  for (char c : token)
+    if (upper(c) == upperLetter) return true;
+  return false;
+}
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int digitValue(char c, unsigned base) {
+  const char u = upper(c);
+  if (isDigit(u)) return u - '0';
+  if (base == 16 && u >= 'A' && u <= 'F') return u - 'A' + 10;
+  return -1;
+}
+
+// Skips white space and an optional sign; returns the index after them.
+std::size_t skipSpaceAndSign(std::string_view token, bool& negative) {
+  std::size_t i = 0;
+  while (i < token.size() && isSpace(token[i])) ++i;
+  negative = false;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+  return i;
+}
+
+// Reads the longest run of digits from `i`; the magnitude saturates at 2^64 - 1.
+// Returns false when there is no digit.
+bool readDigits(std::string_view token, std::size_t i, unsigned base, std::uint64_t& magnitude) {
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  magnitude = 0;
+  bool any = false;
+  for (; i < token.size(); ++i) {
+    const int d = digitValue(token[i], base);
+    if (d < 0) break;
+    any = true;
+    if (magnitude > (kMax - static_cast<unsigned>(d)) / base) {
+      magnitude = kMax;
+    } else {
+      magnitude = magnitude * base + static_cast<unsigned>(d);
+    }
+  }
+  return any;
+}
+
+// The signed 64-bit value of a magnitude, saturating at the ends of the range.
+std::int64_t applySign(std::uint64_t magnitude, bool negative) {
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;
+  if (negative) {
+    if (magnitude >= kLimit) return std::numeric_limits<std::int64_t>::min();
+    return -static_cast<std::int64_t>(magnitude);
+  }
+  if (magnitude >= kLimit) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(magnitude);
+}
+
+std::int32_t low32(std::int64_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
+std::optional<std::int32_t> parseBinary(std::string_view digits) {
+  std::uint32_t value = 0;  // bits shifted past bit 31 are lost
+  for (char c : digits) {
+    if (c != '0' && c != '1') return std::nullopt;
+    value = value << 1 | static_cast<std::uint32_t>(c - '0');
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+std::int32_t parseBased(AssemblerContext& ctx, std::string_view token, unsigned base) {
+  bool negative = false;
+  std::size_t i = skipSpaceAndSign(token, negative);
+  if (base == 16 && i + 1 < token.size() && token[i] == '0' && upper(token[i + 1]) == 'X') {
+    i += 2;
+    // The 0 of a prefix with no digit after it is the number itself.
+    if (i >= token.size() || digitValue(token[i], 16) < 0) return 0;
+  }
+  std::uint64_t magnitude = 0;
+  if (!readDigits(token, i, base, magnitude)) {
+    ctx.fail(base == 16 ? "wrong hex format" : "wrong dec format");
+    return -1;
+  }
+  return low32(applySign(magnitude, negative));
+}
+
+// For decimal text too large or too small for a float: the power of ten of its leading
+// non-zero digit, which says whether "%f" would give infinity (> 0) or zero.
+std::int64_t beyondFloat(const char* p, const char* end) {
+  std::int64_t scale = 0;
+  bool beforePoint = true;
+  bool seenNonZero = false;
+  for (; p != end && (isDigit(*p) || *p == '.'); ++p) {
+    if (*p == '.') {
+      beforePoint = false;
+    } else if (seenNonZero) {
+      if (beforePoint) ++scale;
+    } else if (*p != '0') {
+      seenNonZero = true;
+    } else if (!beforePoint) {
+      --scale;
+    }
+  }
+  if (p == end || (*p != 'e' && *p != 'E')) return scale;
+  ++p;
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  std::uint64_t exponent = 0;
+  const std::string_view digits(p, static_cast<std::size_t>(end - p));
+  if (!readDigits(digits, 0, 10, exponent)) return scale;
+  const auto e = static_cast<std::int64_t>(exponent > (1u << 30) ? (1u << 30) : exponent);
+  return scale + (negative ? -e : e);
+}
+
+}  // namespace
+
+std::int32_t parseNumber(AssemblerContext& ctx, std::string_view token) {
+  std::int32_t result = 0;
+  if (const std::size_t b = token.find_first_of("Bb"); b != std::string_view::npos) {
+    const std::optional<std::int32_t> value = parseBinary(token.substr(0, b));
+    if (!value) {
+      ctx.fail("wrong bin format");
+      return -1;
+    }
+    result = *value;
+  } else {
+    result = parseBased(ctx, token, contains(token, 'H') ? 16 : 10);
+  }
+  if (result > 0xFFFF) {
+    ctx.fail("too big number");
+    result = 0xFFFF;
+  }
+  return result;
+}
+
+int parseVariable(std::string_view token) {
+  static constexpr std::string_view kNames[] = {"ra", "rb", "rc", "rd"};
+  for (int i = 0; i < 4; ++i)
+    if (token == kNames[i]) return i;
+  return -1;
+}
+
+std::optional<float> parseTime(std::string_view token) {
+  bool negative = false;
+  const std::size_t i = skipSpaceAndSign(token, negative);
+  // Only decimal text is a time: no hexadecimal floats, infinities or NaNs.
+  const bool digitFirst = i < token.size() && isDigit(token[i]);
+  const bool pointFirst = i + 1 < token.size() && token[i] == '.' && isDigit(token[i + 1]);
+  if (!digitFirst && !pointFirst) return std::nullopt;
+  const char* begin = token.data() + i;
+  const char* end = token.data() + token.size();
+  float value = 0;
+  const std::from_chars_result r = std::from_chars(begin, end, value, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    value = beyondFloat(begin, end) > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+  } else if (r.ec != std::errc()) {
+    return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+std::optional<std::int64_t> parseDecimal(std::string_view token) {
+  bool negative = false;
+  const std::size_t i = skipSpaceAndSign(token, negative);
+  std::uint64_t magnitude = 0;
+  if (!readDigits(token, i, 10, magnitude)) return std::nullopt;
+  return applySign(magnitude, negative);
+}
+
+}  // namespace nimtor

@@ -1,0 +1,31 @@
+// Operand parsers: numbers (binary with a B anywhere, hexadecimal with an H anywhere,
+// decimal otherwise), engine variables, times in seconds and signed increments.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "codegen/context.hpp"
+
+namespace nimtor {
+
+// Returns the literal's value: 0..65535 when usable (above 65535 is clamped with
+// "too big number"), -1 with a format message when unreadable, or another negative
+// value for a signed literal or one whose low 32 bits read as negative.
+std::int32_t parseNumber(AssemblerContext& ctx, std::string_view token);
+
+// 0..3 for exactly "ra".."rd", -1 for anything else.
+int parseVariable(std::string_view token);
+
+// Reads a time as a C "%f" conversion restricted to decimal text: optional white
+// space, sign, digits with an optional point, optional exponent; the rest is ignored.
+// The value is the single-precision float nearest the decimal text. No number: empty.
+std::optional<float> parseTime(std::string_view token);
+
+// Reads a signed decimal integer as "%d" does (optional white space, sign, digits; the
+// rest is ignored). A value beyond 64 bits saturates, so it is never mistaken for a
+// small one. No number: empty.
+std::optional<std::int64_t> parseDecimal(std::string_view token);
+
+}  // namespace nimtor

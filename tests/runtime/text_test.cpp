@@ -1,0 +1,33 @@
+#include "runtime/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace nimtor {
+namespace {
+
+TEST(IntToHex, PadsAndWidens) {
+  struct Row {
+    std::int64_t value;
+    int digits;
+    std::string_view text;
+  };
+  constexpr Row kRows[] = {
+      {5, 2, "05"},          {0x9D00, 4, "9D00"}, {300, 2, "12C"},
+      {0, 4, "0000"},        {255, 2, "FF"},      {-1, 4, "FFFFFFFF"},
+      {-3, 4, "FFFFFFFD"},   {0x1'0000'0000, 2, "100000000"},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.value);
+    EXPECT_EQ(IntToHex(r.value, r.digits), r.text);
+  }
+}
+
+TEST(IntToStr, Digits) {
+  EXPECT_EQ(IntToStr(0), "0");
+  EXPECT_EQ(IntToStr(1000), "1000");
+  EXPECT_EQ(IntToStr(-96), "-96");
+  EXPECT_EQ(IntToStr(9'223'372'036'854'775'807), "9223372036854775807");
+}
+
+}  // namespace
+}  // namespace nimtor
