@@ -1,0 +1,55 @@
+// Helpers for tests that assemble whole sources in memory and read the results back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/assembly.hpp"
+
+namespace nimtor::test {
+
+// The lines of a CR LF text, without their line ends.
+inline std::vector<std::string> crlfLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The message the console reported for source line `line`, or "" when none.
+inline std::string messageFor(const Assembly& a, int line) {
+  const std::string prefix = "line " + std::to_string(line) + " error: ";
+  std::size_t at = 0;
+  while (at < a.console.size()) {
+    const std::size_t end = a.console.find('\n', at);
+    const std::string_view row(a.console.data() + at,
+                               (end == std::string::npos ? a.console.size() : end) - at);
+    if (row.substr(0, prefix.size()) == prefix) return std::string(row.substr(prefix.size()));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return "";
+}
+
+// The listing row of source line `line` (1-based), without the prefix's line number
+// checked: rows and error lines are told apart by the "error" start.
+inline std::string listingRow(const Assembly& a, int line) {
+  int seen = 0;
+  for (const std::string& row : crlfLines(a.list)) {
+    if (row.rfind("error                          ^^^", 0) == 0) continue;
+    if (++seen == line) return row;
+  }
+  return "";
+}
+
+}  // namespace nimtor::test
