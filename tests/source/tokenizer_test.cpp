@@ -1,0 +1,85 @@
+#include "source/tokenizer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "source/line_reader.hpp"
+
+namespace nimtor {
+namespace {
+
+std::vector<std::string> tokens(std::string_view line) {
+  Tokenizer t(line);
+  std::vector<std::string> out;
+  while (auto token = t.next()) out.emplace_back(*token);
+  return out;
+}
+
+std::vector<std::string> lines(std::string_view text) {
+  LineReader reader(text);
+  std::vector<std::string> out;
+  while (auto line = reader.next()) out.emplace_back(*line);
+  return out;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(Tokenizer, SplitsOnlyAtCommaSpaceAndTab) {
+  struct Row {
+    std::string_view line;
+    Strings tokens;
+  };
+  const Row kRows[] = {
+      {"", {}},
+      {" ,\t, ", {}},
+      {"ld ra, 10", {"ld", "ra", "10"}},
+      {"ld ra,,10", {"ld", "ra", "10"}},
+      {",,rst", {"rst"}},
+      {"rst;x", {"rst;x"}},
+      {"loop:rst", {"loop:rst"}},
+      {"a\rb\fc", {"a\rb\fc"}},
+      {std::string_view("a\0b c", 5), {std::string("a\0b", 3), "c"}},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(std::string(r.line));
+    EXPECT_EQ(tokens(r.line), r.tokens);
+  }
+}
+
+TEST(LineReader, LineEndsAsTextModeReadsThem) {
+  struct Row {
+    std::string_view name;
+    std::string_view text;
+    Strings lines;
+  };
+  const Row kRows[] = {
+      {"empty", "", {}},
+      {"lone LF", "\n", {""}},
+      {"final LF adds nothing", "a\nb\n", {"a", "b"}},
+      {"last line without LF", "a\nb", {"a", "b"}},
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"only the CR before LF goes", "a\r\r\nb", {"a\r", "b"}},
+      {"lone CR stays", "a\rb\n", {"a\rb"}},
+      {"only CRs", "\r\r\r", {"\r\r\r"}},
+      {"Ctrl-Z ends the text", "a\nb\x1A\nc\n", {"a", "b"}},
+      {"Ctrl-Z first",
+       "\x1A"
+       "rst\n",
+       {}},
+      {"empty lines", "\n\n", {"", ""}},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(lines(r.text), r.lines);
+  }
+}
+
+TEST(LineReader, LongLinesAreWhole) {
+  const std::string longLine(300, 'x');
+  EXPECT_EQ(lines(longLine + "\nrst\n"), (Strings{longLine, "rst"}));
+}
+
+}  // namespace
+}  // namespace nimtor
