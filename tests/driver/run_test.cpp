@@ -1,0 +1,253 @@
+// The real binary on real files: console lines, exit status, and which files a run
+// creates, changes or leaves alone.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/process.hpp"
+
+namespace nimtor::test {
+namespace {
+
+constexpr std::string_view kProgram = "start: mux_clr\nint\nrst\n";
+const std::string kSummary = "Free memory: 93\nErrors: 0\n";
+
+std::string startLines(std::string_view source, std::string_view object) {
+  return "KX9016 Glimra compiler v.0.8\nsource file " + std::string(source) +
+         "\noutput code file " + std::string(object) + "\n";
+}
+
+TEST(Driver, NoArgument) {
+  TempDir dir;
+  const ProcessResult r = runNimtor(dir.path(), {});
+  EXPECT_EQ(r.out, "filename not found\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(snapshot(dir.path()).empty());
+}
+
+TEST(Driver, SoundRunWritesThreeFilesAndExitsZero) {
+  TempDir dir;
+  writeBytes(dir / "prog.src", kProgram);
+  const ProcessResult r = runNimtor(dir.path(), {"prog.src", "ignored", "-x"});
+  EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + kSummary);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readBytes(dir / "prog.hex").substr(0, 12), "9D 00 C4 00 ");
+  EXPECT_EQ(readBytes(dir / "prog.lst").substr(0, 24), "  1 00 9D00    start: mu");
+  EXPECT_EQ(readBytes(dir / "prog.bin").size(), 1659u);
+  EXPECT_EQ(readBytes(dir / "prog.src"), kProgram);
+}
+
+TEST(Driver, DerivedNames) {
+  struct Row {
+    std::string source;
+    std::string stem;
+  };
+  const Row kRows[] = {{"prog", "prog"}, {"a.b.src", "a.b"}, {"d.v1/prog", "d.v1/prog"}};
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.source);
+    TempDir dir;
+    fs::create_directories(dir / "d.v1");
+    writeBytes(dir / r.source, kProgram);
+    const ProcessResult run = runNimtor(dir.path(), {r.source});
+    EXPECT_EQ(run.out, startLines(r.source, r.stem + ".hex") + kSummary);
+    for (const char* ext : {".hex", ".lst", ".bin"}) EXPECT_TRUE(fs::exists(dir / (r.stem + ext)));
+  }
+}
+
+TEST(Driver, ExitStatusOfSourceFaults) {
+  struct Row {
+    std::string_view name;
+    std::string source;
+    std::string tail;
+    int status;
+  };
+  std::string big;
+  for (int i = 0; i < 97; ++i) big += "rst\n";
+  const Row kRows[] = {
+      {"source error", "rst\nfoo\n", "line 2 error: wrong syntax\nFree memory: 95\nErrors: 1\n", 1},
+      {"97 words", big, "Not enough memory\nErrors: 0\n", 1},
+      {"96 words", big.substr(4), "Free memory: 0\nErrors: 0\n", 0},
+      {"empty source", "", "Free memory: 96\nErrors: 0\n", 0},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    writeBytes(dir / "p.src", r.source);
+    const ProcessResult run = runNimtor(dir.path(), {"p.src"});
+    EXPECT_EQ(run.out, startLines("p.src", "p.hex") + r.tail);
+    EXPECT_EQ(run.status, r.status);
+    EXPECT_EQ(readBytes(dir / "p.bin").size(), 1659u);
+  }
+}
+
+// Older outputs beside the source, which a failed run must leave as they were.
+void seedOldOutputs(const TempDir& dir, std::string_view stem) {
+  for (const char* ext : {".hex", ".lst", ".bin"})
+    writeBytes(dir / (std::string(stem) + ext), std::string("old") + ext);
+}
+
+TEST(Driver, MissingOrUnreadableSourceTouchesNothing) {
+  for (const bool isDirectory : {false, true}) {
+    SCOPED_TRACE(isDirectory ? "directory" : "missing");
+    TempDir dir;
+    seedOldOutputs(dir, "prog");
+    if (isDirectory) fs::create_directory(dir / "prog.src");
+    const auto before = snapshot(dir.path());
+    const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
+    EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't open src file!\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(snapshot(dir.path()), before);
+  }
+}
+
+TEST(Driver, ObjectFileCannotBeCreated) {
+  TempDir dir;
+  writeBytes(dir / "prog.src", kProgram);
+  seedOldOutputs(dir, "prog");
+  fs::remove(dir / "prog.hex");
+  fs::create_directory(dir / "prog.hex");
+  const auto before = snapshot(dir.path());
+  const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
+  EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't create object file!\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+TEST(Driver, ListFileCannotBeCreatedStopsBeforeAnyPass) {
+  TempDir dir;
+  writeBytes(dir / "prog.src", kProgram);
+  seedOldOutputs(dir, "prog");
+  fs::remove(dir / "prog.lst");
+  fs::create_directory(dir / "prog.lst");
+  const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
+  EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't create list file!\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(readBytes(dir / "prog.hex"), "");         // created or emptied, as before
+  EXPECT_EQ(readBytes(dir / "prog.bin"), "old.bin");  // no empty program written over it
+}
+
+TEST(Driver, BinaryFileCannotBeCreated) {
+  TempDir dir;
+  writeBytes(dir / "prog.src", "rst\nfoo\n");
+  fs::create_directory(dir / "prog.bin");
+  const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
+  EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") +
+                       "line 2 error: wrong syntax\nFree memory: 95\nErrors: 1\n"
+                       "Can't create binary file!\n");
+  EXPECT_EQ(r.status, 2);  // a file fault outweighs the source error
+  EXPECT_EQ(readBytes(dir / "prog.hex").size(), 600u);
+  EXPECT_NE(readBytes(dir / "prog.lst").find("Errors: 1\r\n"), std::string::npos);
+}
+
+TEST(Driver, NeverWritesOverTheSource) {
+  struct Row {
+    std::string source;
+    std::string tail;
+  };
+  const Row kRows[] = {
+      {"x.hex", "Can't create object file!\n"},
+      {"x.lst", "Can't create list file!\n"},
+      {"x.bin", kSummary + "Can't create binary file!\n"},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.source);
+    TempDir dir;
+    writeBytes(dir / r.source, kProgram);
+    const ProcessResult run = runNimtor(dir.path(), {r.source});
+    EXPECT_EQ(run.out, startLines(r.source, "x.hex") + r.tail);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(readBytes(dir / r.source), kProgram);
+  }
+}
+
+#ifndef _WIN32
+TEST(Driver, SourceReachedThroughALinkIsStillTheSource) {
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symlink");
+    TempDir dir;
+    writeBytes(dir / "real.src", kProgram);
+    if (hard) {
+      fs::create_hard_link(dir / "real.src", dir / "prog.lst");
+    } else {
+      fs::create_symlink("real.src", dir / "prog.lst");
+    }
+    writeBytes(dir / "prog.src", kProgram);
+    // prog.src is a copy, so this run may write prog.lst ... which is real.src, not the source.
+    const ProcessResult copy = runNimtor(dir.path(), {"prog.src"});
+    EXPECT_EQ(copy.status, 0);
+    writeBytes(dir / "real.src", kProgram);
+    fs::remove(dir / "prog.src");
+    if (hard) {
+      fs::create_hard_link(dir / "real.src", dir / "prog.src");
+    } else {
+      fs::create_symlink("real.src", dir / "prog.src");
+    }
+    // Now prog.src and prog.lst are the same file.
+    const ProcessResult same = runNimtor(dir.path(), {"prog.src"});
+    EXPECT_EQ(same.out, startLines("prog.src", "prog.hex") + "Can't create list file!\n");
+    EXPECT_EQ(same.status, 2);
+    EXPECT_EQ(readBytes(dir / "real.src"), kProgram);
+  }
+}
+
+TEST(Driver, WriteErrorsAreReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  struct Row {
+    std::string ext;
+    std::string tail;
+  };
+  const Row kRows[] = {
+      {".lst", kSummary + "Can't write list file!\n"},
+      {".hex", kSummary + "Can't write object file!\n"},
+      {".bin", kSummary + "Can't write binary file!\n"},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.ext);
+    TempDir dir;
+    writeBytes(dir / "prog.src", kProgram);
+    fs::create_symlink("/dev/full", dir / ("prog" + r.ext));
+    const ProcessResult run = runNimtor(dir.path(), {"prog.src"});
+    EXPECT_EQ(run.out, startLines("prog.src", "prog.hex") + r.tail);
+    EXPECT_EQ(run.status, 2);
+  }
+}
+
+TEST(Driver, NamedPipeSourceIsReadOnceForBothPasses) {
+  TempDir dir;
+  ASSERT_EQ(std::system(("mkfifo " + shellQuote((dir / "prog.src").string())).c_str()), 0);
+  const ProcessResult r = runNimtor(dir.path(), {"prog.src"},
+                                    "(printf 'here: int\\nbranch 1, here\\n' > prog.src &) &&");
+  EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Free memory: 94\nErrors: 0\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readBytes(dir / "prog.hex").substr(0, 12), "C4 00 A0 80 ");
+}
+#endif
+
+TEST(Driver, UnusualPathsAreUsedAsGiven) {
+  for (const std::string name : {"my prog.src", "pr\xC3\xB6g.src", "-prog.src"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    writeBytes(dir / name, kProgram);
+    const std::string stem = name.substr(0, name.size() - 4);
+    const ProcessResult r = runNimtor(dir.path(), {name});
+    EXPECT_EQ(r.out, startLines(name, stem + ".hex") + kSummary);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readBytes(dir / (stem + ".bin")).size(), 1659u);
+  }
+}
+
+TEST(Driver, LongLinesKeepOneLineNumber) {
+  TempDir dir;
+  const std::string comment = "; " + std::string(400, 'c');
+  writeBytes(dir / "p.src", comment + "\nrst\n");
+  const ProcessResult r = runNimtor(dir.path(), {"p.src"});
+  EXPECT_EQ(r.status, 0);
+  const std::string list = readBytes(dir / "p.lst");
+  EXPECT_EQ(list.substr(0, list.find("\r\n\r\n") + 2),
+            "  1            " + comment + "\r\n  2 00 0000    rst\r\n");
+}
+
+}  // namespace
+}  // namespace nimtor::test
