@@ -1,0 +1,123 @@
+// Label and segment tables: labels recorded in the sizing pass and read by later
+// statements in either direction, names compared without regard to case, the first
+// definition kept, and both tables listed in sorted order rather than source order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/assembly.hpp"
+
+namespace nimtor {
+namespace {
+
+using test::crlfLines;
+using test::listingRow;
+using test::messageFor;
+
+std::vector<std::string> trailerTable(const Assembly& a, std::string_view heading) {
+  const std::vector<std::string> lines = crlfLines(a.list);
+  std::vector<std::string> entries;
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i] != heading) ++i;
+  for (++i; i < lines.size() && !lines[i].empty(); ++i) entries.push_back(lines[i]);
+  return entries;
+}
+
+TEST(Labels, ResolveForwardAndBackwardWithoutRegardToCase) {
+  const Assembly a = assembleText(
+      "mux_ld_start end_of\n"
+      "start: mux_clr\n"
+      "mux_ld_start START\n"
+      "End_Of: mux_map_start Start\n"
+      "branch 1, END_OF\n");
+  EXPECT_EQ(listingRow(a, 1), "  1 00 9E03    mux_ld_start end_of");
+  EXPECT_EQ(listingRow(a, 3), "  3 02 9E01    mux_ld_start START");
+  EXPECT_EQ(listingRow(a, 4), "  4 03 9C01    End_Of: mux_map_start Start");
+  EXPECT_EQ(listingRow(a, 5), "  5 04 A083    branch 1, END_OF");
+  EXPECT_EQ(a.image.word(0), 0x9E03);
+  EXPECT_EQ(a.image.word(2), 0x9E01);
+  EXPECT_EQ(a.image.word(3), 0x9C01);
+  EXPECT_EQ(a.image.word(4), 0xA083);
+  EXPECT_EQ(a.errorCount, 0);
+  // Listed as first written, not as referred to.
+  EXPECT_EQ(trailerTable(a, "Labels:"), (std::vector<std::string>{"End_Of = 03", "start = 01"}));
+}
+
+TEST(Labels, UnknownNameIsNotFound) {
+  const Assembly a = assembleText(
+      "start: mux_clr\n"
+      "mux_ld_start star\n"
+      "mux_ld_start starts\n"
+      "mux_ld_start start:\n");
+  for (int line = 2; line <= 4; ++line) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(messageFor(a, line), "label not found");
+    EXPECT_EQ(a.image.word(static_cast<std::size_t>(line - 1)), 0x9E00);
+  }
+}
+
+// The label table as the list trailer shows it, for small sources.
+TEST(Labels, Table) {
+  struct Row {
+    std::string_view source;
+    std::vector<std::string> labels;
+  };
+  const Row kRows[] = {
+      {"loop:\n", {"loop = 00"}},
+      {"mux_clr\nloop: mux_clr\n", {"loop = 01"}},
+      // A label names the next statement; after the last one it is the program's length.
+      {"first:\nmux_clr ; x\nmux_clr\nlast:\n", {"first = 00", "last = 02"}},
+      {"mux_clr\nmux_clr\nhere: ; comment\nmux_clr\n", {"here = 02"}},
+      // The first definition wins, also when a repeat differs in case.
+      {"mux_clr\nmux_clr\nmux_clr\nloop:\nmux_clr\nmux_clr\nmux_clr\nmux_clr\nloop: mux_clr\n",
+       {"loop = 03"}},
+      {"mux_clr\nLoop: mux_clr\nmux_clr\nLOOP: mux_clr\nloop:\n", {"Loop = 01"}},
+      // The name ends at the first colon; it may be empty or equal a mnemonic.
+      {"mux_clr\n:\n", {" = 01"}},
+      {"mux_clr\n: mux_clr\n", {" = 01"}},
+      {"a:b: mux_clr\n", {"a = 00"}},
+      {"end:\nmux_clr\n", {"end = 00"}},
+      {"ds 5\nfar:\n", {"far = 05"}},
+      // Sorted without regard to case, not in the order of definition.
+      {"zeta: mux_clr\nBeta: mux_clr\nalpha: mux_clr\nMid: mux_clr\n:\n",
+       {" = 04", "alpha = 02", "Beta = 01", "Mid = 03", "zeta = 00"}},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(std::string(r.source));
+    const Assembly a = assembleText(r.source);
+    EXPECT_EQ(trailerTable(a, "Labels:"), r.labels);
+    EXPECT_EQ(a.errorCount, 0);
+  }
+}
+
+TEST(Labels, RepeatedLabelResolvesToItsFirstAddress) {
+  const Assembly a = assembleText(
+      "mux_clr\n"
+      "loop: mux_clr\n"
+      "mux_clr\n"
+      "LOOP: mux_ld_start loop\n");
+  EXPECT_EQ(listingRow(a, 4), "  4 03 9E01    LOOP: mux_ld_start loop");
+  EXPECT_EQ(a.image.word(3), 0x9E01);
+}
+
+TEST(Segments, ListedInSortedOrder) {
+  const Assembly a = assembleText(
+      ".segment zeta\n"
+      "mux_clr\n"
+      ".segment Beta\n"
+      "mux_clr\n"
+      ".segment alpha\n"
+      "mux_clr\n"
+      ".segment\n");
+  EXPECT_EQ(trailerTable(a, "Segments:"),
+            (std::vector<std::string>{" = 03", "alpha = 02", "Beta = 01", "zeta = 00"}));
+  // Labels and segments are separate tables: the same name may be both.
+  const Assembly both = assembleText("main: mux_clr\n.segment main\n");
+  EXPECT_EQ(trailerTable(both, "Labels:"), std::vector<std::string>{"main = 00"});
+  EXPECT_EQ(trailerTable(both, "Segments:"), std::vector<std::string>{"main = 01"});
+}
+
+}  // namespace
+}  // namespace nimtor
