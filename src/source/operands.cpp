@@ -106,6 +106,7 @@ std::int64_t beyondFloat(const char* p, const char* end) {
   bool seenNonZero = false;
   for (; p != end && (isDigit(*p) || *p == '.'); ++p) {
     if (*p == '.') {
+      if (!beforePoint) break;  // a second point ends the number; no exponent follows
       beforePoint = false;
     } else if (seenNonZero) {
       if (beforePoint) ++scale;
