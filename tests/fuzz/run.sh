@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs each fuzz target for a bounded time from the committed seed corpus and fails on
+# any finding. Usage: tests/fuzz/run.sh [seconds per target] [build directory]
+# New inputs go to a scratch corpus, so the committed one never changes; a faulty input
+# is saved under the scratch directory and printed.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+seconds="${1:-60}"
+build="${2:-$root/build/fuzz}"
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/nimtor-fuzz.XXXXXX")"
+status=0
+for target in assemble operands; do
+  mkdir -p "$scratch/$target" "$scratch/findings"
+  echo "fuzzing $target for ${seconds}s"
+  if ! "$build/tests/fuzz/${target}_fuzz" "$scratch/$target" "$root/tests/fuzz/corpus/$target" \
+      -dict="$root/tests/fuzz/$target.dict" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$scratch/findings/$target-" \
+      > "$scratch/$target.log" 2>&1; then
+    status=1
+  fi
+  grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|Done )' "$scratch/$target.log" || true
+done
+if [ -n "$(ls -A "$scratch/findings")" ] || [ "$status" -ne 0 ]; then
+  echo "fuzzing found faults:"
+  for log in "$scratch"/*.log; do tail -n 40 "$log"; done
+  for finding in "$scratch"/findings/*; do
+    [ -e "$finding" ] && { echo "== $finding"; od -c "$finding" | head -n 20; }
+  done
+  exit 1
+fi
+rm -rf "$scratch"
+echo "fuzzing: no findings"
