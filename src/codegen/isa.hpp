@@ -121,7 +121,12 @@ inline constexpr Form kDw         {"dw",            0x0000,              0x0000,
 // clang-format on
 
 // Every form. Where two forms match the same word, the earlier one is the preferred
-// reading of that word.
+// reading of that word; the disassembler relies on this order. A reading that cannot be
+// written (a field value no statement accepts, such as step count 0 at the coarse
+// prescale or LED 12, or a target no label inside the program can reach) passes the word
+// on to the next matching form, and kDw, last, takes every word. Hence: rst before
+// wait 0 and ramp 0, 0; the mux words before the ld, add and sub words of rd that share
+// their bits; set_pwm x before ramp ra, 1, +x; wait t before ramp t, 0.
 inline constexpr const Form* kForms[] = {
     &kRst,        &kInt,        &kMuxClr,    &kMuxMapNext, &kMuxLdNext,  &kMuxMapPrev,
     &kMuxLdPrev,  &kMuxSel,     &kMuxMapStart, &kMuxLdEnd, &kMuxLdStart, &kMuxLdAddr,
@@ -130,6 +135,9 @@ inline constexpr const Form* kForms[] = {
     &kSubImm,     &kEnd,        &kTrigger,   &kBranchLoop, &kWait,       &kSetPwmImm,
     &kRampImm,    &kDw,
 };
+
+// The LED numbers mux_sel accepts: 0 to 9, and 16 for all of them.
+constexpr bool ledNumberAccepted(unsigned n) { return n <= 9 || n == 16; }
 
 constexpr bool wellFormed(const Form& form) {
   unsigned used = form.fixed;

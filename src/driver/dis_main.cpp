@@ -1,0 +1,119 @@
+// nimtor-dis: turns a program file that nimtor wrote (.hex or .bin, told apart by their
+// content) back into an engine program that assembles to the identical file. The input
+// is read and decoded in full before the output is opened, so a bad input never empties
+// an existing file, and the input itself is never written.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "disasm/program_file.hpp"
+#include "disasm/program_printer.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 2;  // usage, an unreadable or foreign input, an unwritable output
+constexpr std::size_t kLargestInput = std::size_t{64} << 20;  // far above any program file
+
+constexpr std::string_view kUsage =
+    "Usage: nimtor-dis [-o OUT] FILE\n"
+    "Turns a program file written by nimtor (FILE.hex or FILE.bin, recognised by content)\n"
+    "back into an engine program that assembles to the identical file.\n"
+    "\n"
+    "  -o OUT     write the program to OUT instead of standard output\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 2 when the arguments, the input or the output fail.\n";
+
+int fail(std::string_view message) {
+  std::cerr << "nimtor-dis: " << message << '\n' << std::flush;
+  return kExitFailure;
+}
+
+int say(std::string_view text) {
+  std::cout << text << std::flush;
+  return std::cout ? kExitSuccess : fail("cannot write to standard output");
+}
+
+enum class ReadFault { None, CannotOpen, TooLarge };
+
+std::string readInput(const fs::path& path, ReadFault& fault) {
+  std::error_code ec;
+  std::ifstream in;
+  if (!fs::is_directory(path, ec)) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
+    fault = ReadFault::CannotOpen;
+    return {};
+  }
+  std::string bytes;
+  std::string chunk(std::size_t{1} << 16, '\0');
+  while (in && bytes.size() <= kLargestInput) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) fault = ReadFault::CannotOpen;
+  if (bytes.size() > kLargestInput) fault = ReadFault::TooLarge;
+  return bytes;
+}
+
+bool writeOutput(const fs::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  return !out.fail();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<std::string> input;
+  std::optional<std::string> output;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && (arg == "--help" || arg == "-h")) {
+      return say(kUsage);
+    } else if (options && arg == "--version") {
+      return say("nimtor-dis " NIMTOR_VERSION "\n");
+    } else if (options && arg == "-o") {
+      if (i + 1 == argc) return fail("option -o needs a file name (try --help)");
+      if (output) return fail("option -o given twice (try --help)");
+      output = argv[++i];
+    } else if (options && arg.size() > 1 && arg.front() == '-') {
+      return fail("unknown option " + arg + " (try --help)");
+    } else if (input) {
+      return fail("more than one input file (try --help)");
+    } else {
+      input = arg;
+    }
+  }
+  if (!input) return fail("no input file (try --help)");
+
+  ReadFault readFault = ReadFault::None;
+  const std::string bytes = readInput(*input, readFault);
+  if (readFault == ReadFault::CannotOpen) return fail("cannot read " + *input);
+  if (readFault == ReadFault::TooLarge) return fail(*input + ": too large for a program file");
+  const std::variant<nimtor::ProgramFile, nimtor::FileFault> file = nimtor::readProgramFile(bytes);
+  if (const auto* fault = std::get_if<nimtor::FileFault>(&file)) {
+    const std::string where = fault->line == 0 ? "" : "line " + std::to_string(fault->line) + ": ";
+    return fail(*input + ": " + where + fault->message);
+  }
+  const std::string program = nimtor::printProgram(
+      std::get<nimtor::ProgramFile>(file), *input + ", disassembled by nimtor-dis " NIMTOR_VERSION);
+
+  if (!output) return say(program);
+  std::error_code ec;
+  if (fs::equivalent(*input, *output, ec)) return fail(*output + " is the input file; not written");
+  if (!writeOutput(*output, program)) return fail("cannot write " + *output);
+  return kExitSuccess;
+}
