@@ -125,8 +125,8 @@ inline constexpr Form kDw         {"dw",            0x0000,              0x0000,
 // written (a field value no statement accepts, such as step count 0 at the coarse
 // prescale or LED 12, or a target no label inside the program can reach) passes the word
 // on to the next matching form, and kDw, last, takes every word. Hence: rst before
-// wait 0 and ramp 0, 0; the mux words before the ld, add and sub words of rd that share
-// their bits; set_pwm x before ramp ra, 1, +x; wait t before ramp t, 0.
+// wait 0 and ramp 0, 0; wait t before ramp t, 0; the mux words before the ld, add and
+// sub words of rd that share their bits (mux_clr before mux_sel 0 and add rd, 0).
 inline constexpr const Form* kForms[] = {
     &kRst,        &kInt,        &kMuxClr,    &kMuxMapNext, &kMuxLdNext,  &kMuxMapPrev,
     &kMuxLdPrev,  &kMuxSel,     &kMuxMapStart, &kMuxLdEnd, &kMuxLdStart, &kMuxLdAddr,
