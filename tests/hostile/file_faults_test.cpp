@@ -1,0 +1,320 @@
+// File faults through the real binary, with nothing lost: for every output that cannot be
+// created or written, every source that is also an output, and unusual kinds of source and
+// path, the exact console lines, the exit status, and proof that every file the run must
+// leave alone (the source, older outputs) is byte for byte as it was.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "support/assembly.hpp"
+#include "support/process.hpp"
+
+namespace nimtor::test {
+namespace {
+
+constexpr std::string_view kProgram = "start: mux_clr\nint\nbranch 2, start\nfoo\n";
+const std::string kSummary = "line 4 error: wrong syntax\nFree memory: 93\nErrors: 1\n";
+
+std::string startLines(std::string_view source, std::string_view object) {
+  return "KX9016 Glimra compiler v.0.8\nsource file " + std::string(source) +
+         "\noutput code file " + std::string(object) + "\n";
+}
+
+using Files = std::map<std::string, std::string>;
+
+Files filesOf(const fs::path& dir) {
+  Files files;
+  for (auto& [name, bytes] : snapshot(dir)) files.emplace(name, bytes);
+  return files;
+}
+
+// Every file of `before` is unchanged after the run, except the names in `changed`, and
+// the run made no file beyond those.
+void expectUntouchedExcept(const Files& before, const Files& after,
+                           const std::set<std::string>& changed) {
+  for (const auto& [name, bytes] : before) {
+    if (changed.count(name) != 0) continue;
+    SCOPED_TRACE("untouched: " + name);
+    const auto found = after.find(name);
+    ASSERT_NE(found, after.end());
+    EXPECT_EQ(found->second, bytes);
+  }
+  for (const auto& [name, bytes] : after) {
+    SCOPED_TRACE("new: " + name);
+    EXPECT_TRUE(before.count(name) != 0 || changed.count(name) != 0);
+  }
+}
+
+void seedOldOutputs(const TempDir& dir, const std::string& stem) {
+  for (const char* ext : {".hex", ".lst", ".bin"})
+    writeBytes(dir / (stem + ext), "older " + stem + ext + " from another run\n");
+}
+
+// The files a sound run writes for kProgram.
+struct Expected {
+  std::string hex, lst, bin;
+};
+Expected expectedFiles() {
+  const Assembly a = assembleText(kProgram);
+  return {a.object, a.list, a.binary};
+}
+
+TEST(FileFaults, OutputIsADirectory) {
+  struct Row {
+    std::string ext;
+    std::string console;
+    std::set<std::string> changed;  // beside the directory itself
+  };
+  const Row kRows[] = {
+      // Nothing is created; the older list and binary stay.
+      {".hex", "Can't create object file!\n", {}},
+      // The object file is emptied, as it is created before the list file; no pass runs
+      // and no binary file is written over the older one.
+      {".lst", "Can't create list file!\n", {"p.hex"}},
+      // The run completes; only the binary file is missing.
+      {".bin", kSummary + "Can't create binary file!\n", {"p.hex", "p.lst"}},
+  };
+  const Expected sound = expectedFiles();
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.ext);
+    TempDir dir;
+    writeBytes(dir / "p.src", kProgram);
+    seedOldOutputs(dir, "p");
+    fs::remove(dir / ("p" + r.ext));
+    fs::create_directory(dir / ("p" + r.ext));
+    writeBytes(dir / ("p" + r.ext) / "inside", "kept");
+    const Files before = filesOf(dir.path());
+    const ProcessResult run = runNimtor(dir.path(), {"p.src"});
+    EXPECT_EQ(run.out, startLines("p.src", "p.hex") + r.console);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 2);
+    const Files after = filesOf(dir.path());
+    expectUntouchedExcept(before, after, r.changed);
+    if (r.ext == ".lst") {
+      EXPECT_EQ(after.at("p.hex"), "");
+    }
+    if (r.ext == ".bin") {
+      EXPECT_EQ(after.at("p.hex"), sound.hex);
+      EXPECT_EQ(after.at("p.lst"), sound.lst);
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST(FileFaults, OutputIsASymlinkToAFullDevice) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const Expected sound = expectedFiles();
+  // A source big enough that the list is written out long before the run ends.
+  std::string big;
+  for (int i = 0; i < 20'000; ++i) big += "; a comment line to fill the list file\n";
+  big += kProgram;
+  const Assembly bigRun = assembleText(big);
+  struct Row {
+    std::string ext;
+    std::string source;
+    std::string console;
+    std::set<std::string> changed;
+  };
+  const Row kRows[] = {
+      {".hex", std::string(kProgram), kSummary + "Can't write object file!\n", {"p.lst", "p.bin"}},
+      {".lst", std::string(kProgram), kSummary + "Can't write list file!\n", {"p.hex", "p.bin"}},
+      {".bin", std::string(kProgram), kSummary + "Can't write binary file!\n", {"p.hex", "p.lst"}},
+      {".lst",
+       big,
+       "line 20004 error: wrong syntax\nFree memory: 93\nErrors: 1\nCan't write list file!\n",
+       {"p.hex", "p.bin"}},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.ext + (r.source.size() > 100 ? " big" : ""));
+    TempDir dir;
+    writeBytes(dir / "p.src", r.source);
+    seedOldOutputs(dir, "p");
+    fs::remove(dir / ("p" + r.ext));
+    fs::create_symlink("/dev/full", dir / ("p" + r.ext));
+    const Files before = filesOf(dir.path());
+    const ProcessResult run = runNimtor(dir.path(), {"p.src"});
+    EXPECT_EQ(run.out, startLines("p.src", "p.hex") + r.console);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 2);
+    const Files after = filesOf(dir.path());
+    expectUntouchedExcept(before, after, r.changed);  // the source and the link itself
+    // The other two files are complete.
+    const Expected want =
+        r.source.size() > 100 ? Expected{bigRun.object, bigRun.list, bigRun.binary} : sound;
+    if (r.changed.count("p.hex") != 0) {
+      EXPECT_EQ(after.at("p.hex"), want.hex);
+    }
+    if (r.changed.count("p.lst") != 0) {
+      EXPECT_EQ(after.at("p.lst"), want.lst);
+    }
+    if (r.changed.count("p.bin") != 0) {
+      EXPECT_EQ(after.at("p.bin"), want.bin);
+    }
+  }
+}
+
+TEST(FileFaults, TwoFaultsInOneRunAreBothReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  writeBytes(dir / "p.src", kProgram);
+  fs::create_symlink("/dev/full", dir / "p.hex");
+  fs::create_symlink("/dev/full", dir / "p.lst");
+  fs::create_directory(dir / "p.bin");
+  const Files before = filesOf(dir.path());
+  const ProcessResult run = runNimtor(dir.path(), {"p.src"});
+  EXPECT_EQ(run.out, startLines("p.src", "p.hex") + kSummary +
+                         "Can't write list file!\nCan't write object file!\n"
+                         "Can't create binary file!\n");
+  EXPECT_EQ(run.status, 2);
+  expectUntouchedExcept(before, filesOf(dir.path()), {});
+}
+
+TEST(FileFaults, DanglingSymlinkIntoAMissingDirectory) {
+  TempDir dir;
+  writeBytes(dir / "p.src", kProgram);
+  seedOldOutputs(dir, "p");
+  fs::remove(dir / "p.hex");
+  fs::create_symlink("no/such/dir/p.hex", dir / "p.hex");
+  const Files before = filesOf(dir.path());
+  const ProcessResult run = runNimtor(dir.path(), {"p.src"});
+  EXPECT_EQ(run.out, startLines("p.src", "p.hex") + "Can't create object file!\n");
+  EXPECT_EQ(run.status, 2);
+  expectUntouchedExcept(before, filesOf(dir.path()), {});
+}
+#endif
+
+// A source whose own name is one of the outputs is never written over: that output counts
+// as not created, with that file's message and consequences.
+TEST(FileFaults, SourceNamedLikeAnOutput) {
+  struct Row {
+    std::string source;
+    std::string console;
+    std::set<std::string> changed;
+  };
+  const Row kRows[] = {
+      {"x.hex", "Can't create object file!\n", {}},
+      {"x.lst", "Can't create list file!\n", {"x.hex"}},
+      {"x.bin", kSummary + "Can't create binary file!\n", {"x.hex", "x.lst"}},
+  };
+  const Expected sound = expectedFiles();
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.source);
+    TempDir dir;
+    seedOldOutputs(dir, "x");
+    writeBytes(dir / r.source, kProgram);
+    const Files before = filesOf(dir.path());
+    const ProcessResult run = runNimtor(dir.path(), {r.source});
+    EXPECT_EQ(run.out, startLines(r.source, "x.hex") + r.console);
+    EXPECT_EQ(run.status, 2);
+    const Files after = filesOf(dir.path());
+    expectUntouchedExcept(before, after, r.changed);
+    EXPECT_EQ(after.at(r.source), kProgram);
+    if (r.source == "x.lst") {
+      EXPECT_EQ(after.at("x.hex"), "");
+    }
+    if (r.source == "x.bin") {
+      EXPECT_EQ(after.at("x.hex"), sound.hex);
+      EXPECT_EQ(after.at("x.lst"), sound.lst);
+    }
+  }
+}
+
+#ifndef _WIN32
+// The same file under two names: an output name that leads to the source, or a source
+// path that leads to a file with an output's name. Either way the source survives, and
+// the link and the file keep what they were.
+TEST(FileFaults, SourceAndAnOutputAreOneFileThroughALink) {
+  struct Row {
+    std::string ext;
+    std::string console;
+    std::set<std::string> changed;
+  };
+  const Row kRows[] = {
+      {".hex", "Can't create object file!\n", {}},
+      {".lst", "Can't create list file!\n", {"p.hex"}},
+      {".bin", kSummary + "Can't create binary file!\n", {"p.hex", "p.lst"}},
+  };
+  for (const Row& r : kRows) {
+    for (const bool hard : {false, true}) {
+      for (const bool outputIsTheLink : {true, false}) {
+        SCOPED_TRACE(r.ext + (hard ? " hard link" : " symlink") +
+                     (outputIsTheLink ? ", output leads to the source" : ", source is a link"));
+        TempDir dir;
+        seedOldOutputs(dir, "p");
+        const std::string output = "p" + r.ext;
+        // The file that holds the text, and the other name that leads to it.
+        const std::string real = outputIsTheLink ? "p.src" : output;
+        const std::string other = outputIsTheLink ? output : "p.src";
+        fs::remove(dir / other);
+        writeBytes(dir / real, kProgram);
+        if (hard) {
+          fs::create_hard_link(dir / real, dir / other);
+        } else {
+          fs::create_symlink(real, dir / other);
+        }
+        const Files before = filesOf(dir.path());
+        const ProcessResult run = runNimtor(dir.path(), {"p.src"});
+        EXPECT_EQ(run.out, startLines("p.src", "p.hex") + r.console);
+        EXPECT_EQ(run.status, 2);
+        const Files after = filesOf(dir.path());
+        expectUntouchedExcept(before, after, r.changed);
+        EXPECT_EQ(readBytes(dir / real), kProgram);
+      }
+    }
+  }
+}
+
+TEST(FileFaults, NamedPipeSource) {
+  TempDir dir;
+  seedOldOutputs(dir, "p");
+  ASSERT_EQ(std::system(("mkfifo " + shellQuote((dir / "p.src").string())).c_str()), 0);
+  // Fed in two writes, so the reader sees the text arrive in pieces.
+  const ProcessResult run = runNimtor(dir.path(), {"p.src"},
+                                      "((printf 'start: mux_clr\\nint\\n'; sleep 0.2; "
+                                      "printf 'branch 2, start\\nfoo\\n') > p.src &) &&");
+  EXPECT_EQ(run.out, startLines("p.src", "p.hex") + kSummary);
+  EXPECT_EQ(run.status, 1);
+  const Expected sound = expectedFiles();
+  EXPECT_EQ(readBytes(dir / "p.hex"), sound.hex);
+  EXPECT_EQ(readBytes(dir / "p.lst"), sound.lst);
+  EXPECT_EQ(readBytes(dir / "p.bin"), sound.bin);
+  EXPECT_TRUE(fs::is_fifo(dir / "p.src"));
+}
+#endif
+
+// Unusual names are used exactly as given: a sound run replaces all three older outputs,
+// and a missing source under the same name touches nothing.
+TEST(FileFaults, PathsWithSpacesNonAsciiAndALeadingDash) {
+  const Expected sound = expectedFiles();
+  for (const std::string stem :
+       {"my prog", "pr\xC3\xB6g \xE2\x9C\x93", "-prog", "--help", "-", " lead and trail "}) {
+    SCOPED_TRACE(stem);
+    const std::string name = stem + ".src";
+    {
+      TempDir dir;
+      seedOldOutputs(dir, stem);
+      writeBytes(dir / name, kProgram);
+      const ProcessResult run = runNimtor(dir.path(), {name});
+      EXPECT_EQ(run.out, startLines(name, stem + ".hex") + kSummary);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(readBytes(dir / name), kProgram);
+      EXPECT_EQ(readBytes(dir / (stem + ".hex")), sound.hex);
+      EXPECT_EQ(readBytes(dir / (stem + ".lst")), sound.lst);
+      EXPECT_EQ(readBytes(dir / (stem + ".bin")), sound.bin);
+    }
+    {
+      TempDir dir;
+      seedOldOutputs(dir, stem);
+      const Files before = filesOf(dir.path());
+      const ProcessResult run = runNimtor(dir.path(), {name});
+      EXPECT_EQ(run.out, startLines(name, stem + ".hex") + "Can't open src file!\n");
+      EXPECT_EQ(run.status, 2);
+      expectUntouchedExcept(before, filesOf(dir.path()), {});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nimtor::test
