@@ -178,6 +178,47 @@ TEST(RoundTrip, RandomImagesWithRandomSegmentTables) {
   }
 }
 
+// Whatever the reader accepts, however the bytes were damaged, comes back: the words and
+// the segment table the passes leave are the ones read. Everything else is a fault.
+TEST(RoundTrip, DamagedFilesAreRefusedOrComeBack) {
+  std::mt19937 rng(8);
+  const Assembly a = assembleText(".segment main\nmux_clr\nbranch 3, x\n.segment b\nx: end i\n");
+  static constexpr std::string_view kBytes = "0159ABEFabef@ \r\n\x1A,;:-";
+  int accepted = 0;
+  for (int i = 0; i < 4000; ++i) {
+    std::string file = i % 2 == 0 ? a.object : a.binary;
+    for (unsigned n = 1 + below(rng, 3); n > 0; --n) {
+      const std::size_t at = below(rng, file.size());
+      switch (below(rng, 3)) {
+        case 0:
+          file[at] = kBytes[below(rng, kBytes.size())];
+          break;
+        case 1:
+          file.erase(at, 1 + below(rng, 8));
+          break;
+        default:
+          file.insert(at, 1, kBytes[below(rng, kBytes.size())]);
+      }
+    }
+    const std::variant<ProgramFile, FileFault> read = readProgramFile(file);
+    if (std::holds_alternative<FileFault>(read)) continue;
+    ++accepted;
+    const ProgramFile& p = std::get<ProgramFile>(read);
+    const std::string program = printProgram(p, "damaged");
+    AssemblerContext ctx;
+    initAssembler(ctx);
+    runPasses(ctx, program);
+    ASSERT_EQ(ctx.errorCount, 0) << program;
+    for (std::size_t w = 0; w < p.words.size(); ++w) ASSERT_EQ(ctx.image.word(w), p.words[w]);
+    ASSERT_EQ(ctx.segments.count(), p.segments.size()) << program;
+    for (std::size_t s = 0; s < p.segments.size(); ++s) {
+      EXPECT_EQ(ctx.segments.strings(s), p.segments[s].name);
+      EXPECT_EQ(ctx.segments.objects(s), p.segments[s].address);
+    }
+  }
+  EXPECT_GT(accepted, 0);
+}
+
 TEST(RoundTrip, BundledExamples) {
   int examples = 0;
   for (const auto& entry : fs::directory_iterator(fs::path(NIMTOR_SOURCE_DIR) / "examples")) {
