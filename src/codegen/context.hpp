@@ -44,16 +44,14 @@ struct AssemblerContext {
   LabelTable labels;
   SegmentTable segments;
   ProgramImage image;
-  OutputBuffer list;                 // detached: nothing is listed
-  std::ostream* console = nullptr;   // null: no console lines
+  OutputBuffer list;                // detached: nothing is listed
+  std::ostream* console = nullptr;  // null: no console lines
 
   bool emitting() const { return pass == Pass::Emitting; }
   void fail(std::string_view message) { errorMessage = message; }
   bool failed() const { return !errorMessage.empty(); }
   std::optional<std::int64_t> findLabel(std::string_view name) const {
-    const std::optional<std::size_t> index = labels.find(name);
-    if (!index) return std::nullopt;
-    return labels.objects(*index);
+    return labels.valueOf(name);
   }
 };
 

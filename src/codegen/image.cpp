@@ -1,6 +1,8 @@
 // The program image and the location counter: the one place words are stored.
 #include "codegen/emit.hpp"
 
+#include <cstring>
+
 namespace nimtor {
 
 void initAssembler(AssemblerContext& ctx) {
@@ -20,7 +22,9 @@ void emitWord(AssemblerContext& ctx, std::int64_t word) {
   ++ctx.locationCounter;
 }
 
-void skipWord(AssemblerContext& ctx) { ++ctx.locationCounter; }
+void skipWord(AssemblerContext& ctx) {
+  ++ctx.locationCounter;
+}
 
 void emitFixed(AssemblerContext& ctx, std::uint16_t word) {
   if (countOnly(ctx)) return;
@@ -28,13 +32,18 @@ void emitFixed(AssemblerContext& ctx, std::uint16_t word) {
   emitWord(ctx, word);
 }
 
-void writeAddressField(AssemblerContext& ctx) { ctx.list.hex(ctx.locationCounter, 2); }
+void writeAddressField(AssemblerContext& ctx) {
+  ctx.list.hex(ctx.locationCounter, 2);
+}
 
 void writeInstructionCell(AssemblerContext& ctx, std::int64_t word) {
-  writeAddressField(ctx);
-  ctx.list.put(' ');
-  ctx.list.hex(word, 4);
-  ctx.list.spaces(4);
+  char* cell = ctx.list.reserve(2 * kMaxNumberText + 5);
+  if (cell == nullptr) return;
+  char* p = cell + writeHex(cell, ctx.locationCounter, 2);
+  *p++ = ' ';
+  p += writeHex(p, word, 4);
+  std::memcpy(p, "    ", 4);
+  ctx.list.commit(static_cast<std::size_t>(p + 4 - cell));
 }
 
 }  // namespace nimtor

@@ -1,6 +1,8 @@
 // List file rows and trailer.
 #include "output/listing.hpp"
 
+#include <cstring>
+
 namespace nimtor {
 
 namespace {
@@ -19,14 +21,20 @@ void writeTable(OutputBuffer& out, const SortedNameList& table) {
 }  // namespace
 
 void writeLinePrefix(AssemblerContext& ctx) {
+  char* prefix = ctx.list.reserve(kMaxNumberText + 4);
+  if (prefix == nullptr) return;
   char digits[kMaxNumberText];
   const std::size_t length = writeDecimal(digits, ctx.lineNumber);
-  if (length < 3) ctx.list.spaces(3 - length);
-  ctx.list.put(std::string_view(digits, length));
-  ctx.list.put(' ');
+  const std::size_t pad = length < 3 ? 3 - length : 0;
+  std::memset(prefix, ' ', pad);
+  std::memcpy(prefix + pad, digits, length);
+  prefix[pad + length] = ' ';
+  ctx.list.commit(pad + length + 1);
 }
 
-void writeBlankCell(AssemblerContext& ctx) { ctx.list.spaces(11); }
+void writeBlankCell(AssemblerContext& ctx) {
+  ctx.list.spaces(11);
+}
 
 void writeLabelCell(AssemblerContext& ctx) {
   ctx.list.hex(ctx.locationCounter, 2);

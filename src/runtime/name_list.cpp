@@ -1,5 +1,5 @@
-// Sorted name list: appended additions are merged on the next read with a stable sort,
-// so of two equal names the one added first survives.
+// Sorted name list: entries are kept in order of addition behind a hash index, and
+// sorted only when they are read in order (the listing trailer and the output files).
 #include "runtime/name_list.hpp"
 
 #include <algorithm>
@@ -7,10 +7,20 @@
 namespace nimtor {
 
 namespace {
+
 unsigned char fold(char c) {
   const auto u = static_cast<unsigned char>(c);
   return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
+
+std::uint64_t hashName(std::string_view name) {
+  std::uint64_t hash = 0xCBF29CE484222325u;  // FNV-1a over the folded bytes
+  for (char c : name) hash = (hash ^ fold(c)) * 0x100000001B3u;
+  return hash;
+}
+
+constexpr std::uint32_t kEmptySlot = 0xFFFF'FFFFu;
+
 }  // namespace
 
 int compareNames(std::string_view a, std::string_view b) {
@@ -24,32 +34,65 @@ int compareNames(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-void SortedNameList::addObject(std::string_view name, std::int64_t value) {
-  entries_.push_back(Entry{std::string(name), value});
+std::optional<std::size_t> SortedNameList::entryOf(std::string_view name) const {
+  if (slots_.empty()) return std::nullopt;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hashName(name) & mask; slots_[slot] != kEmptySlot;
+       slot = (slot + 1) & mask) {
+    if (compareNames(entries_[slots_[slot]].name, name) == 0) return slots_[slot];
+  }
+  return std::nullopt;
 }
 
-void SortedNameList::settle() const {
-  if (sorted_ == entries_.size()) return;
-  const auto less = [](const Entry& a, const Entry& b) {
-    return compareNames(a.name, b.name) < 0;
-  };
-  // Entries already settled come before the new ones, so stability keeps every name's
-  // first addition in front of its repeats.
-  std::stable_sort(entries_.begin(), entries_.end(), less);
-  const auto same = [](const Entry& a, const Entry& b) {
-    return compareNames(a.name, b.name) == 0;
-  };
-  entries_.erase(std::unique(entries_.begin(), entries_.end(), same), entries_.end());
-  sorted_ = entries_.size();
+void SortedNameList::grow() {
+  const std::size_t size = slots_.empty() ? 16 : 2 * slots_.size();
+  slots_.assign(size, kEmptySlot);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::size_t slot = hashName(entries_[i].name) & (size - 1);
+    while (slots_[slot] != kEmptySlot) slot = (slot + 1) & (size - 1);
+    slots_[slot] = static_cast<std::uint32_t>(i);
+  }
+}
+
+void SortedNameList::addObject(std::string_view name, std::int64_t value) {
+  if (entryOf(name)) return;
+  entries_.push_back(Entry{std::string(name), value});
+  order_.clear();
+  // Keep the table at most half full so that probes stay short.
+  if (2 * entries_.size() > slots_.size()) {
+    grow();
+    return;
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = hashName(name) & mask;
+  while (slots_[slot] != kEmptySlot) slot = (slot + 1) & mask;
+  slots_[slot] = static_cast<std::uint32_t>(entries_.size() - 1);
+}
+
+std::optional<std::int64_t> SortedNameList::valueOf(std::string_view name) const {
+  const std::optional<std::size_t> entry = entryOf(name);
+  if (!entry) return std::nullopt;
+  return entries_[*entry].value;
+}
+
+const SortedNameList::Entry& SortedNameList::sortedEntry(std::size_t index) const {
+  if (order_.size() != entries_.size()) {
+    order_.resize(entries_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint32_t>(i);
+    std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
+      return compareNames(entries_[a].name, entries_[b].name) < 0;
+    });
+  }
+  return entries_[order_[index]];
 }
 
 std::optional<std::size_t> SortedNameList::find(std::string_view name) const {
-  settle();
+  if (!entryOf(name)) return std::nullopt;
   std::size_t low = 0;
   std::size_t high = entries_.size();
-  while (low < high) {
+  while (low < high) {  // binary search of the sorted order
     const std::size_t mid = low + (high - low) / 2;
-    const int order = compareNames(entries_[mid].name, name);
+    const int order = compareNames(sortedEntry(mid).name, name);
     if (order == 0) return mid;
     if (order < 0) {
       low = mid + 1;
@@ -60,19 +103,12 @@ std::optional<std::size_t> SortedNameList::find(std::string_view name) const {
   return std::nullopt;
 }
 
-std::size_t SortedNameList::count() const {
-  settle();
-  return entries_.size();
-}
-
 const std::string& SortedNameList::strings(std::size_t index) const {
-  settle();
-  return entries_[index].name;
+  return sortedEntry(index).name;
 }
 
 std::int64_t SortedNameList::objects(std::size_t index) const {
-  settle();
-  return entries_[index].value;
+  return sortedEntry(index).value;
 }
 
 }  // namespace nimtor

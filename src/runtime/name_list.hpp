@@ -1,4 +1,4 @@
-// A list of names with a value each, kept in ascending order of name without regard to
+// A list of names with a value each, read in ascending order of name without regard to
 // letter case. Adding a name that is already present changes nothing: the first
 // addition keeps its value and its written form.
 #pragma once
@@ -18,9 +18,13 @@ int compareNames(std::string_view a, std::string_view b);
 class SortedNameList {
  public:
   void addObject(std::string_view name, std::int64_t value);
-  // Binary search; the index is valid for strings() and objects().
+  // The value of `name`, found through a hash index: every statement that names a label
+  // looks it up, and sources may hold hundreds of thousands of labels.
+  std::optional<std::int64_t> valueOf(std::string_view name) const;
+
+  // Sorted access; indices run over the names in ascending order.
   std::optional<std::size_t> find(std::string_view name) const;
-  std::size_t count() const;
+  std::size_t count() const { return entries_.size(); }
   const std::string& strings(std::size_t index) const;
   std::int64_t objects(std::size_t index) const;
 
@@ -29,13 +33,15 @@ class SortedNameList {
     std::string name;
     std::int64_t value;
   };
-  // Additions are appended and sorted on the next read: a source adds thousands of
-  // labels in one pass before it reads any, and inserting each in place would be
-  // quadratic.
-  void settle() const;
+  std::optional<std::size_t> entryOf(std::string_view name) const;
+  void grow();
+  const Entry& sortedEntry(std::size_t index) const;
 
-  mutable std::vector<Entry> entries_;
-  mutable std::size_t sorted_ = 0;  // entries_[0, sorted_) are sorted and unique
+  std::vector<Entry> entries_;        // in order of first addition
+  std::vector<std::uint32_t> slots_;  // open-addressing hash of entry numbers
+  // Entry numbers in sorted order, built when first read after an addition: sorting on
+  // every addition would make a large source quadratic.
+  mutable std::vector<std::uint32_t> order_;
 };
 
 }  // namespace nimtor

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string_view>
-#include <vector>
 
 #include "runtime/text.hpp"
 
@@ -24,9 +24,19 @@ class OutputBuffer {
   void attach(std::ostream* sink) {
     flush();
     sink_ = sink;
-    if (sink_ != nullptr) buffer_.resize(kCapacity);
+    if (sink_ != nullptr && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kCapacity);
   }
   bool attached() const { return sink_ != nullptr; }
+
+  // Room for `size` bytes (at most kMaxReserve) to be written and then committed; null
+  // when detached.
+  static constexpr std::size_t kMaxReserve = 256;
+  char* reserve(std::size_t size) {
+    if (sink_ == nullptr) return nullptr;
+    if (size > kCapacity - used_) flush();
+    return buffer_.get() + used_;
+  }
+  void commit(std::size_t size) { used_ += size; }
 
   void put(std::string_view text) {
     if (sink_ == nullptr) return;
@@ -37,36 +47,50 @@ class OutputBuffer {
         return;
       }
     }
-    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
   }
-  void put(char c) { put(std::string_view(&c, 1)); }
+  void put(char c) {
+    if (char* p = reserve(1)) {
+      *p = c;
+      commit(1);
+    }
+  }
   void spaces(std::size_t count) {
-    static constexpr std::string_view kSpaces = "                ";
-    for (; count > kSpaces.size(); count -= kSpaces.size()) put(kSpaces);
-    put(kSpaces.substr(0, count));
+    while (count > 0) {
+      const std::size_t n = count < kMaxReserve ? count : kMaxReserve;
+      char* p = reserve(n);
+      if (p == nullptr) return;
+      std::memset(p, ' ', n);
+      commit(n);
+      count -= n;
+    }
   }
   void hex(std::int64_t value, int minDigits) {
-    char text[kMaxNumberText];
-    put(std::string_view(text, writeHex(text, value, minDigits)));
+    if (char* p = reserve(kMaxNumberText)) commit(writeHex(p, value, minDigits));
   }
   void decimal(std::int64_t value) {
-    char text[kMaxNumberText];
-    put(std::string_view(text, writeDecimal(text, value)));
+    if (char* p = reserve(kMaxNumberText)) commit(writeDecimal(p, value));
   }
   // Text files end their lines in CR LF on every platform.
-  void crlf() { put("\r\n"); }
+  void crlf() {
+    if (char* p = reserve(2)) {
+      p[0] = '\r';
+      p[1] = '\n';
+      commit(2);
+    }
+  }
 
   void flush() {
     if (sink_ == nullptr || used_ == 0) return;
-    sink_->write(buffer_.data(), static_cast<std::streamsize>(used_));
+    sink_->write(buffer_.get(), static_cast<std::streamsize>(used_));
     used_ = 0;
   }
 
  private:
   static constexpr std::size_t kCapacity = 1 << 16;
   std::ostream* sink_ = nullptr;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // listing can format numbers without allocating.
 #include "runtime/text.hpp"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -11,31 +12,41 @@ std::size_t writeHex(char* out, std::int64_t value, int minDigits) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::uint64_t bits = static_cast<std::uint64_t>(value);
   if (value < 0 && value >= std::numeric_limits<std::int32_t>::min()) bits &= 0xFFFF'FFFFu;
-  char reversed[16];
-  std::size_t n = 0;
-  do {
-    reversed[n++] = kDigits[bits & 0xF];
+  const int needed = bits == 0 ? 1 : static_cast<int>((std::bit_width(bits) + 3) / 4);
+  const int width = needed > minDigits ? needed : minDigits;
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = kDigits[bits & 0xF];
     bits >>= 4;
-  } while (bits != 0);
-  std::size_t length = 0;
-  for (int pad = minDigits - static_cast<int>(n); pad > 0; --pad) out[length++] = '0';
-  while (n > 0) out[length++] = reversed[--n];
-  return length;
+  }
+  return static_cast<std::size_t>(width);
 }
 
 std::size_t writeDecimal(char* out, std::int64_t value) {
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
-  char reversed[20];
-  std::size_t n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  std::size_t length = 0;
-  if (value < 0) out[length++] = '-';
-  while (n > 0) out[length++] = reversed[--n];
-  return length;
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::size_t length = 1;
+  for (std::uint64_t rest = magnitude; rest >= 10; rest /= 10) ++length;
+  std::size_t sign = 0;
+  if (value < 0) out[sign++] = '-';
+  char* p = out + sign + length;
+  while (magnitude >= 100) {
+    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
+    magnitude /= 100;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  }
+  if (magnitude >= 10) {
+    const auto pair = static_cast<std::size_t>(magnitude) * 2;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
+  return sign + length;
 }
 
 std::string IntToHex(std::int64_t value, int minDigits) {

@@ -12,7 +12,8 @@ namespace nimtor {
 // Longest text the digit writers below produce (16 hex digits or 20 decimal digits).
 inline constexpr std::size_t kMaxNumberText = 24;
 
-// Writes `value` in upper-case hex, zero-padded to at least `minDigits`, and returns the
+// Writes `value` in upper-case hex, zero-padded to at least `minDigits` (`out` holds at
+// least max(minDigits, 16) characters), and returns the
 // length. A negative value within 32 bits shows its 32-bit two's complement (-1 gives
 // FFFFFFFF), because code words are 32-bit values in the listing.
 std::size_t writeHex(char* out, std::int64_t value, int minDigits);

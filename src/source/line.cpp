@@ -17,7 +17,35 @@ static_assert(std::ranges::all_of(kForms, [](const Form* f) {
   return std::ranges::any_of(kMnemonics, [f](const Mnemonic& m) { return m.text == f->mnemonic; });
 }));
 
-bool isComment(std::string_view token) { return token.front() == ';'; }
+// Every line asks for its mnemonic, so the table is found through a hash that is
+// collision-free over its 29 texts (checked below); one comparison confirms the match.
+constexpr std::size_t mnemonicHash(std::string_view text) {
+  const auto at = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  return (text.size() + 4u * at(0) + 2u * at(text.size() - 2) + 5u * at(text.size() - 1)) & 63u;
+}
+
+struct MnemonicSlots {
+  std::array<int, 64> index{};
+  bool collisionFree = true;
+};
+
+constexpr MnemonicSlots makeMnemonicSlots() {
+  MnemonicSlots slots;
+  slots.index.fill(-1);
+  for (std::size_t i = 0; i < kMnemonics.size(); ++i) {
+    int& slot = slots.index[mnemonicHash(kMnemonics[i].text)];
+    if (slot >= 0 || kMnemonics[i].text.size() < 2) slots.collisionFree = false;
+    slot = static_cast<int>(i);
+  }
+  return slots;
+}
+
+constexpr MnemonicSlots kMnemonicSlots = makeMnemonicSlots();
+static_assert(kMnemonicSlots.collisionFree, "pick other factors for mnemonicHash");
+
+bool isComment(std::string_view token) {
+  return token.front() == ';';
+}
 
 void finishRow(AssemblerContext& ctx, std::string_view line) {
   writeSourceEcho(ctx, line);
@@ -33,9 +61,11 @@ void finishRow(AssemblerContext& ctx, std::string_view line) {
 }  // namespace
 
 Encoder findMnemonic(std::string_view text) {
-  for (const Mnemonic& m : kMnemonics)
-    if (m.text == text) return m.encode;
-  return nullptr;
+  if (text.size() < 2) return nullptr;
+  const int index = kMnemonicSlots.index[mnemonicHash(text)];
+  if (index < 0) return nullptr;
+  const Mnemonic& m = kMnemonics[static_cast<std::size_t>(index)];
+  return m.text == text ? m.encode : nullptr;
 }
 
 void assembleLine(AssemblerContext& ctx, std::string_view line) {
@@ -49,9 +79,12 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
     }
     return;
   }
-  if (const std::size_t colon = token->find(':'); colon != std::string_view::npos) {
+  const auto colon = std::find(token->begin(), token->end(), ':');
+  if (colon != token->end()) {
     // Text after the colon belongs to the label token and is dropped.
-    if (!ctx.emitting()) ctx.labels.addObject(token->substr(0, colon), ctx.locationCounter);
+    if (!ctx.emitting())
+      ctx.labels.addObject(token->substr(0, static_cast<std::size_t>(colon - token->begin())),
+                           ctx.locationCounter);
     token = ctx.tokens.next();
     if (!token || isComment(*token)) {
       if (ctx.emitting()) {
