@@ -1,0 +1,73 @@
+# Installs a build into a scratch prefix, then runs the installed programs from there:
+# what a user gets from `cmake --install` must work without the build tree.
+# Arguments: -DBUILD_DIR=<build tree> -DPREFIX=<scratch prefix> [-DCONFIG=<config>]
+#            [-DEXE_SUFFIX=<.exe>]
+cmake_minimum_required(VERSION 3.25)
+
+# check(<if() condition...> MESSAGE <text>)
+function(check)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "MESSAGE" "")
+  if(NOT (${arg_UNPARSED_ARGUMENTS}))
+    message(FATAL_ERROR "${arg_MESSAGE}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE "${PREFIX}")
+set(config_args)
+if(CONFIG)
+  set(config_args --config "${CONFIG}")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                        ${config_args}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+check(status EQUAL 0 MESSAGE "cmake --install failed (${status}):\n${out}")
+
+set(nimtor "${PREFIX}/bin/nimtor${EXE_SUFFIX}")
+set(dis "${PREFIX}/bin/nimtor-dis${EXE_SUFFIX}")
+foreach(installed IN ITEMS "${nimtor}" "${dis}" "${PREFIX}/share/man/man1/nimtor.1"
+                           "${PREFIX}/share/man/man1/nimtor-dis.1")
+  check(EXISTS "${installed}" MESSAGE "not installed: ${installed}")
+endforeach()
+file(READ "${PREFIX}/share/man/man1/nimtor.1" page)
+string(FIND "${page}" ".TH NIMTOR 1" at)
+check(at EQUAL 0 MESSAGE "share/man/man1/nimtor.1 is not the nimtor manual page")
+
+# A small program through the installed assembler.
+set(work "${PREFIX}/work")
+file(MAKE_DIRECTORY "${work}")
+file(WRITE "${work}/prog.src"
+     ".segment main\nloop:   set_pwm 255\n        wait 0.25\n        branch 3, loop\n        end\n")
+execute_process(COMMAND "${nimtor}" prog.src WORKING_DIRECTORY "${work}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE console ERROR_VARIABLE errors)
+set(expected "KX9016 Glimra compiler v.0.8\nsource file prog.src\noutput code file prog.hex\n")
+string(APPEND expected "Free memory: 92\nErrors: 0\n")
+check(status EQUAL 0 MESSAGE "installed nimtor exited with ${status}:\n${console}${errors}")
+check(console STREQUAL expected MESSAGE "installed nimtor printed:\n${console}\nexpected:\n${expected}")
+file(READ "${work}/prog.hex" hex)
+string(FIND "${hex}" "40 FF 60 00 A1 80 C0 00 00 00 00 00 00 00 00 00 \n" at)
+check(at EQUAL 0 MESSAGE "prog.hex does not start with the program's words:\n${hex}")
+# 12 rows of 48 characters and "@ 00 main", each line ending in CR LF (which file(READ)
+# does not show).
+file(SIZE "${work}/prog.hex" size)
+check(size EQUAL 611 MESSAGE "prog.hex has ${size} bytes, not 611")
+foreach(kind IN ITEMS lst bin)
+  check(EXISTS "${work}/prog.${kind}" MESSAGE "installed nimtor wrote no prog.${kind}")
+endforeach()
+
+# The installed disassembler turns that object file back into the same program.
+execute_process(COMMAND "${dis}" prog.hex WORKING_DIRECTORY "${work}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE program ERROR_VARIABLE errors)
+check(status EQUAL 0 MESSAGE "installed nimtor-dis exited with ${status}: ${errors}")
+foreach(line IN ITEMS ".segment main" "set_pwm 255" "wait 0.25" "branch 3, L00" "end")
+  string(FIND "${program}" "${line}" at)
+  check(NOT at EQUAL -1 MESSAGE "nimtor-dis output lacks '${line}':\n${program}")
+endforeach()
+file(WRITE "${work}/back.src" "${program}")
+execute_process(COMMAND "${nimtor}" back.src WORKING_DIRECTORY "${work}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE console)
+file(READ "${work}/back.hex" back)
+check(status EQUAL 0 AND back STREQUAL hex MESSAGE "the disassembly does not assemble back:\n${console}")
+
+execute_process(COMMAND "${dis}" WORKING_DIRECTORY "${work}" RESULT_VARIABLE status
+                OUTPUT_QUIET ERROR_QUIET)
+check(status EQUAL 2 MESSAGE "installed nimtor-dis without a file exited with ${status}, not 2")
