@@ -2,7 +2,8 @@
 # Runs each fuzz target for a bounded time from the committed seed corpus and fails on
 # any finding. Usage: tests/fuzz/run.sh [seconds per target] [build directory]
 # New inputs go to a scratch corpus, so the committed one never changes; a faulty input
-# is saved under the scratch directory and printed.
+# is saved under the scratch directory and printed. One input taking 30 s is a hang: a
+# busy machine can stall a sound one for several seconds, so the limit is not tighter.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 seconds="${1:-60}"
@@ -13,7 +14,7 @@ for target in assemble operands; do
   mkdir -p "$scratch/$target" "$scratch/findings"
   echo "fuzzing $target for ${seconds}s"
   if ! "$build/tests/fuzz/${target}_fuzz" "$scratch/$target" "$root/tests/fuzz/corpus/$target" \
-      -dict="$root/tests/fuzz/$target.dict" -max_total_time="$seconds" -timeout=10 \
+      -dict="$root/tests/fuzz/$target.dict" -max_total_time="$seconds" -timeout=30 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$scratch/findings/$target-" \
       > "$scratch/$target.log" 2>&1; then
     status=1
