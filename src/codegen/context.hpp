@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "runtime/decimal_counter.hpp"
 #include "runtime/name_list.hpp"
 #include "runtime/output_buffer.hpp"
 #include "source/tokenizer.hpp"
@@ -45,6 +46,7 @@ struct AssemblerContext {
   SegmentTable segments;
   ProgramImage image;
   OutputBuffer list;                // detached: nothing is listed
+  DecimalCounter lineText;          // lineNumber as text, for the listing prefix
   std::ostream* console = nullptr;  // null: no console lines
 
   bool emitting() const { return pass == Pass::Emitting; }

@@ -23,11 +23,11 @@ void writeTable(OutputBuffer& out, const SortedNameList& table) {
 void writeLinePrefix(AssemblerContext& ctx) {
   char* prefix = ctx.list.reserve(kMaxNumberText + 4);
   if (prefix == nullptr) return;
-  char digits[kMaxNumberText];
-  const std::size_t length = writeDecimal(digits, ctx.lineNumber);
+  const std::string_view digits = ctx.lineText.text(ctx.lineNumber);
+  const std::size_t length = digits.size();
   const std::size_t pad = length < 3 ? 3 - length : 0;
   std::memset(prefix, ' ', pad);
-  std::memcpy(prefix + pad, digits, length);
+  std::memcpy(prefix + pad, digits.data(), length);
   prefix[pad + length] = ' ';
   ctx.list.commit(pad + length + 1);
 }

@@ -75,14 +75,32 @@ std::optional<std::int64_t> SortedNameList::valueOf(std::string_view name) const
   return entries_[*entry].value;
 }
 
-const SortedNameList::Entry& SortedNameList::sortedEntry(std::size_t index) const {
-  if (order_.size() != entries_.size()) {
-    order_.resize(entries_.size());
-    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint32_t>(i);
-    std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
-      return compareNames(entries_[a].name, entries_[b].name) < 0;
-    });
+void SortedNameList::sortEntries() const {
+  // Sorting compares mostly by the first eight folded bytes packed into an integer; only
+  // names that agree there are compared in full. Shorter names pad with zero bytes, so
+  // the integer order never contradicts compareNames.
+  struct Keyed {
+    std::uint64_t prefix;
+    std::uint32_t entry;
+  };
+  std::vector<Keyed> keyed(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const std::string& name = entries_[i].name;
+    std::uint64_t prefix = 0;
+    for (std::size_t b = 0; b < 8; ++b)
+      prefix = prefix << 8 | (b < name.size() ? fold(name[b]) : 0u);
+    keyed[i] = Keyed{prefix, static_cast<std::uint32_t>(i)};
   }
+  std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return compareNames(entries_[a.entry].name, entries_[b.entry].name) < 0;
+  });
+  order_.resize(keyed.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i) order_[i] = keyed[i].entry;
+}
+
+const SortedNameList::Entry& SortedNameList::sortedEntry(std::size_t index) const {
+  if (order_.size() != entries_.size()) sortEntries();
   return entries_[order_[index]];
 }
 

@@ -36,6 +36,7 @@ class SortedNameList {
   std::optional<std::size_t> entryOf(std::string_view name) const;
   void grow();
   const Entry& sortedEntry(std::size_t index) const;
+  void sortEntries() const;
 
   std::vector<Entry> entries_;        // in order of first addition
   std::vector<std::uint32_t> slots_;  // open-addressing hash of entry numbers

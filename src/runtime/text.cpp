@@ -8,7 +8,7 @@
 
 namespace nimtor {
 
-std::size_t writeHex(char* out, std::int64_t value, int minDigits) {
+std::size_t writeHexAny(char* out, std::int64_t value, int minDigits) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::uint64_t bits = static_cast<std::uint64_t>(value);
   if (value < 0 && value >= std::numeric_limits<std::int32_t>::min()) bits &= 0xFFFF'FFFFu;
@@ -29,7 +29,7 @@ std::size_t writeDecimal(char* out, std::int64_t value) {
   std::uint64_t magnitude =
       value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   std::size_t length = 1;
-  for (std::uint64_t rest = magnitude; rest >= 10; rest /= 10) ++length;
+  for (std::uint64_t limit = 10; length < 20 && magnitude >= limit; limit *= 10) ++length;
   std::size_t sign = 0;
   if (value < 0) out[sign++] = '-';
   char* p = out + sign + length;

@@ -65,7 +65,10 @@ Encoder findMnemonic(std::string_view text) {
   const int index = kMnemonicSlots.index[mnemonicHash(text)];
   if (index < 0) return nullptr;
   const Mnemonic& m = kMnemonics[static_cast<std::size_t>(index)];
-  return m.text == text ? m.encode : nullptr;
+  if (m.text.size() != text.size()) return nullptr;
+  for (std::size_t i = 0; i < text.size(); ++i)  // short enough that a call to memcmp costs more
+    if (m.text[i] != text[i]) return nullptr;
+  return m.encode;
 }
 
 void assembleLine(AssemblerContext& ctx, std::string_view line) {
@@ -96,7 +99,9 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
   }
   if (const Encoder encode = findMnemonic(*token)) {
     ctx.errorMessage = {};
-    encode(ctx, ctx.tokens.next());
+    // In the sizing pass only ds reads its operand, so no other line needs the token.
+    const bool readsOperand = ctx.emitting() || encode == encodeDs;
+    encode(ctx, readsOperand ? ctx.tokens.next() : std::nullopt);
   } else {
     ctx.fail("wrong syntax");
   }

@@ -29,7 +29,10 @@ class Tokenizer {
   }
 
  private:
-  static constexpr bool isDelimiter(char c) { return c == ',' || c == ' ' || c == '\t'; }
+  static constexpr bool isDelimiter(char c) {
+    // Above ',' no character is a delimiter: one comparison settles most characters.
+    return static_cast<unsigned char>(c) <= ',' && (c == ',' || c == ' ' || c == '\t');
+  }
   std::string_view rest_;
 };
 
