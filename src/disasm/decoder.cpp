@@ -90,7 +90,9 @@ std::optional<Reading> readTiming(const Form& form, std::uint16_t word) {
   const bool negative = (increment & 0x100) != 0;
   if (negative && magnitude == 0) return std::nullopt;
   s.operand(stepTimeText(prescale, count, magnitude == 0 ? 1 : magnitude));
-  s.operand((negative ? "-" : "") + std::to_string(magnitude));
+  std::string signedMagnitude = negative ? "-" : "";
+  signedMagnitude += std::to_string(magnitude);
+  s.operand(signedMagnitude);
   return s.done();
 }
 
@@ -99,8 +101,9 @@ Reading readRampVariable(std::uint16_t word) {
   Statement s(kRampVar);
   s.operand(kVariables[field(kRampVar, 0, word)]);
   s.operand(field(kRampVar, 1, word) == 1 ? "1" : "0");
-  s.operand((field(kRampVar, 2, word) == 1 ? "-" : "+") +
-            std::string(kVariables[field(kRampVar, 3, word)]));
+  std::string second = field(kRampVar, 2, word) == 1 ? "-" : "+";
+  second += kVariables[field(kRampVar, 3, word)];
+  s.operand(second);
   return s.done();
 }
 
@@ -205,7 +208,9 @@ Decoded decodeWord(std::uint16_t word, const Site& site) {
 }
 
 std::string labelName(std::int64_t address) {
-  return "L" + IntToHex(address, 2);
+  std::string name = "L";  // appended rather than "L" + ...: g++ 12 warns falsely on that
+  name += IntToHex(address, 2);
+  return name;
 }
 
 std::string stepTimeText(unsigned prescale, unsigned count, unsigned magnitude) {
