@@ -3,7 +3,10 @@
 // the line itself is never changed and serves as its own listing echo.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -17,18 +20,48 @@ class Tokenizer {
   std::optional<std::string_view> next() {
     const char* p = rest_.data();
     const char* end = p + rest_.size();
+    // Indentation by spaces goes eight at a time.
+    while (end - p >= 8 && load(p) == kSpaces) p += 8;
     while (p != end && isDelimiter(*p)) ++p;
     if (p == end) {
       rest_ = {};
       return std::nullopt;
     }
     const char* begin = p;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; end - p >= 8; p += 8) {
+        if (const std::uint64_t found = delimiters(load(p)); found != 0) {
+          p += std::countr_zero(found) / 8;
+          return take(begin, p, end);
+        }
+      }
+    }
     while (p != end && !isDelimiter(*p)) ++p;
+    return take(begin, p, end);
+  }
+
+ private:
+  static constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101u;
+  static constexpr std::uint64_t kSpaces = kOnes * ' ';
+
+  static std::uint64_t load(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  }
+  // The high bit of every byte of `word` that is a delimiter. Bytes above the first
+  // delimiter may be flagged falsely; the first flag is always exact.
+  static constexpr std::uint64_t delimiters(std::uint64_t word) {
+    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & (kOnes * 0x80); };
+    return zeroBytes(word ^ kSpaces) | zeroBytes(word ^ (kOnes * ',')) |
+           zeroBytes(word ^ (kOnes * '\t'));
+  }
+
+  std::optional<std::string_view> take(const char* begin, const char* p, const char* end) {
     rest_ = std::string_view(p, static_cast<std::size_t>(end - p));
     return std::string_view(begin, static_cast<std::size_t>(p - begin));
   }
 
- private:
   static constexpr bool isDelimiter(char c) {
     // Above ',' no character is a delimiter: one comparison settles most characters.
     return static_cast<unsigned char>(c) <= ',' && (c == ',' || c == ' ' || c == '\t');

@@ -48,6 +48,24 @@ TEST(Tokenizer, SplitsOnlyAtCommaSpaceAndTab) {
   }
 }
 
+TEST(Tokenizer, LongTokensAndRunsOfDelimiters) {
+  // Tokens and indentation longer than eight characters, with the delimiter at every
+  // offset of an eight-byte group.
+  const std::string word = "mux_map_start_label_name";
+  for (std::size_t cut = 1; cut <= word.size(); ++cut) {
+    for (const char* gap : {" ", ",", "\t", "        ", "\t\t, ,", "                 "}) {
+      const std::string a = word.substr(0, cut);
+      const std::string line = std::string(cut % 11, ' ') + a + gap + word + gap;
+      SCOPED_TRACE(line);
+      EXPECT_EQ(tokens(line), (Strings{a, word}));
+    }
+  }
+  const std::string high =
+      "\x80\xFF\xA0"
+      "abc\x7F\x01\x2B\x2D";  // bytes near and above the delimiters
+  EXPECT_EQ(tokens(high + "," + high), (Strings{high, high}));
+}
+
 TEST(LineReader, LineEndsAsTextModeReadsThem) {
   struct Row {
     std::string_view name;
