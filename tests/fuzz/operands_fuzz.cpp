@@ -1,5 +1,6 @@
 // Fuzz target: the operand parsers against small reference readers built on the C
-// library's own conversions, with the documented ranges and messages.
+// library's own conversions, with the documented ranges and messages; and the tokenizer,
+// which scans a word at a time, against a plain split of the same bytes as a line.
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "codegen/context.hpp"
 #include "source/operands.hpp"
+#include "source/tokenizer.hpp"
 
 namespace {
 
@@ -136,6 +138,27 @@ void checkDecimal(std::string_view token) {
   if (d) check(*d == expected, "parseDecimal value");
 }
 
+// Every token is the exact run of bytes between delimiters, as a view into the line.
+void checkTokens(std::string_view line) {
+  nimtor::Tokenizer tokens(line);
+  std::size_t at = 0;
+  const auto isDelimiter = [](char c) { return c == ',' || c == ' ' || c == '\t'; };
+  for (;;) {
+    while (at < line.size() && isDelimiter(line[at])) ++at;
+    const std::optional<std::string_view> token = tokens.next();
+    if (at == line.size()) {
+      check(!token, "tokenizer: a token after the last one");
+      check(!tokens.next(), "tokenizer: a token after the end");
+      return;
+    }
+    std::size_t stop = at;
+    while (stop < line.size() && !isDelimiter(line[stop])) ++stop;
+    check(token.has_value(), "tokenizer: a token missed");
+    check(token->data() == line.data() + at && token->size() == stop - at, "tokenizer: token");
+    at = stop;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -144,5 +167,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkVariable(token);
   checkTime(token);
   checkDecimal(token);
+  checkTokens(token);
   return 0;
 }
