@@ -16,16 +16,7 @@ namespace {
 using test::crlfLines;
 using test::listingRow;
 using test::messageFor;
-
-// The entries listed under `heading` ("Labels:" or "Segments:") in the list trailer.
-std::vector<std::string> trailerTable(const Assembly& a, std::string_view heading) {
-  const std::vector<std::string> lines = crlfLines(a.list);
-  std::vector<std::string> entries;
-  std::size_t i = 0;
-  while (i < lines.size() && lines[i] != heading) ++i;
-  for (++i; i < lines.size() && !lines[i].empty(); ++i) entries.push_back(lines[i]);
-  return entries;
-}
+using test::trailerTable;
 
 using Words = std::vector<std::pair<std::size_t, std::uint16_t>>;
 

@@ -12,18 +12,13 @@
 namespace nimtor {
 namespace {
 
+using test::cellFor;
+
 struct Row {
   std::string_view statement;
   std::uint16_t word;
   std::string_view message;
 };
-
-std::string cellFor(std::int64_t address, std::uint16_t word) {
-  char cell[16];
-  std::snprintf(cell, sizeof cell, "%02X %04X    ", static_cast<unsigned>(address),
-                static_cast<unsigned>(word));
-  return cell;
-}
 
 // Two segments: start 00, over 03, top 05, again 06, done 0A; segments one 00, two 05.
 constexpr std::string_view kTwoSegments =

@@ -12,12 +12,7 @@
 namespace nimtor {
 namespace {
 
-std::string cellFor(std::int64_t address, std::uint16_t word) {
-  char cell[16];
-  std::snprintf(cell, sizeof cell, "%02X %04X    ", static_cast<unsigned>(address),
-                static_cast<unsigned>(word));
-  return cell;
-}
+using test::cellFor;
 
 // tbl 09, tblend 0A; the second segment starts at 01, which no mux_ word depends on.
 constexpr std::string_view kMap =

@@ -25,9 +25,7 @@ void expectStatement(const Row& r) {
   SCOPED_TRACE(std::string(r.statement));
   const Assembly a = assembleText(r.statement);
   EXPECT_EQ(a.image.word(0), r.word);
-  char cell[16];
-  std::snprintf(cell, sizeof cell, "00 %04X    ", static_cast<unsigned>(r.word));
-  EXPECT_EQ(test::listingRow(a, 1), "  1 " + std::string(cell) + std::string(r.statement));
+  EXPECT_EQ(test::listingRow(a, 1), "  1 " + test::cellFor(0, r.word) + std::string(r.statement));
   EXPECT_EQ(test::messageFor(a, 1), r.message);
   EXPECT_EQ(a.errorCount, r.message.empty() ? 0 : 1);
   EXPECT_EQ(a.locationCounter, 1);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,25 @@ inline std::string listingRow(const Assembly& a, int line) {
     if (++seen == line) return row;
   }
   return "";
+}
+
+// The entries listed under `heading` ("Labels:" or "Segments:") in the list trailer.
+inline std::vector<std::string> trailerTable(const Assembly& a, std::string_view heading) {
+  const std::vector<std::string> lines = crlfLines(a.list);
+  std::vector<std::string> entries;
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i] != heading) ++i;
+  for (++i; i < lines.size() && !lines[i].empty(); ++i) entries.push_back(lines[i]);
+  return entries;
+}
+
+// The listing cell of a statement at a two-digit address with a four-digit word, spelled
+// by the C library rather than by our own hex writer.
+inline std::string cellFor(std::int64_t address, std::uint16_t word) {
+  char cell[16];
+  std::snprintf(cell, sizeof cell, "%02X %04X    ", static_cast<unsigned>(address),
+                static_cast<unsigned>(word));
+  return cell;
 }
 
 }  // namespace nimtor::test
