@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -160,10 +161,17 @@ void mixed(long lines) {
 void labels(long count) {
   Random r;
   Writer out;
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(count));
   for (long i = 0; i < count; ++i) {
-    out.line("label_" + std::to_string(r.next(1000000)) + "_" + std::to_string(i) + ": set_pwm " +
-             num(r, 256));
-    if (i % 4 == 3) out.line("        branch 2, label_" + std::to_string(i / 2));
+    names.push_back("Label_" + std::to_string(r.next(1000000)) + "_" + std::to_string(i));
+    out.line(names.back() + ": set_pwm " + num(r, 256));
+    // Every fourth statement refers to a label defined earlier, in another letter case.
+    if (i % 4 == 3) {
+      std::string name = names[static_cast<std::size_t>(i / 2)];
+      name[0] = 'l';
+      out.line("        branch 2, " + name);
+    }
   }
 }
 

@@ -3,10 +3,16 @@
 // that is the source itself, by whatever path, is never opened for writing.
 #include "driver/run.hpp"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "driver/assembly.hpp"
 #include "output/program_files.hpp"
@@ -20,18 +26,50 @@ namespace fs = std::filesystem;
 
 void say(std::ostream& console, std::string_view line) { console << line << '\n' << std::flush; }
 
-std::optional<std::string> readSource(const fs::path& path) {
+// Asks for large pages under a big buffer: a fault per 4 KiB page of a large source
+// costs more than reading it.
+void preferLargePages(char* bytes, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kPage = 4096;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes) + kPage - 1) & ~(kPage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(bytes) + size) & ~(kPage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)bytes;
+  (void)size;
+#endif
+}
+
+// The whole source, read straight into one buffer: a copy through a smaller buffer, or
+// zero-filling before reading, costs more than the assembly of a large source.
+struct SourceText {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  std::string_view view() const { return {bytes.get(), size}; }
+};
+
+std::optional<SourceText> readSource(const fs::path& path) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string text;
-  if (const auto size = fs::file_size(path, ec); !ec) text.reserve(size);
-  constexpr std::size_t kChunk = 1 << 20;
-  std::string chunk(kChunk, '\0');
+  // A regular file's size is known; a pipe's is found by reading until it ends.
+  const std::uintmax_t expected = fs::file_size(path, ec);
+  std::size_t capacity = !ec && expected < (std::uintmax_t{1} << 40)
+                             ? static_cast<std::size_t>(expected) + 1
+                             : std::size_t{1} << 16;
+  SourceText text{std::make_unique_for_overwrite<char[]>(capacity), 0};
+  preferLargePages(text.bytes.get(), capacity);
   while (in) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    if (text.size == capacity) {
+      capacity *= 2;
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+      preferLargePages(larger.get(), capacity);
+      std::memcpy(larger.get(), text.bytes.get(), text.size);
+      text.bytes = std::move(larger);
+    }
+    in.read(text.bytes.get() + text.size, static_cast<std::streamsize>(capacity - text.size));
+    text.size += static_cast<std::size_t>(in.gcount());
   }
   if (in.bad()) return std::nullopt;
   return text;
@@ -76,7 +114,7 @@ int runCommandLine(std::span<const char* const> args, std::ostream& console) {
   say(console, "output code file " + names.object);
 
   const fs::path source(sourceName);
-  const std::optional<std::string> text = readSource(source);
+  const std::optional<SourceText> text = readSource(source);
   if (!text) {
     say(console, "Can't open src file!");
     return kExitFileFaults;
@@ -98,7 +136,7 @@ int runCommandLine(std::span<const char* const> args, std::ostream& console) {
 
   ctx.list.attach(&list);
   ctx.console = &console;
-  runPasses(ctx, *text);
+  runPasses(ctx, text->view());
   finishRun(ctx, console);
   ctx.list.attach(nullptr);
   writeObjectFile(ctx, object);

@@ -19,7 +19,16 @@ std::uint64_t hashName(std::string_view name) {
   return hash;
 }
 
-constexpr std::uint32_t kEmptySlot = 0xFFFF'FFFFu;
+// A slot holds an entry number in its low half and the high half of the name's hash in
+// its upper half, so that probing past other names rarely has to read them.
+constexpr std::uint64_t kEmptySlot = ~std::uint64_t{0};
+std::uint64_t slotFor(std::uint64_t hash, std::size_t entry) {
+  return (hash & 0xFFFF'FFFF'0000'0000u) | static_cast<std::uint32_t>(entry);
+}
+bool sameHash(std::uint64_t slot, std::uint64_t hash) {
+  return ((slot ^ hash) & 0xFFFF'FFFF'0000'0000u) == 0;
+}
+std::size_t entryIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
 
 }  // namespace
 
@@ -37,9 +46,10 @@ int compareNames(std::string_view a, std::string_view b) {
 std::optional<std::size_t> SortedNameList::entryOf(std::string_view name) const {
   if (slots_.empty()) return std::nullopt;
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = hashName(name) & mask; slots_[slot] != kEmptySlot;
-       slot = (slot + 1) & mask) {
-    if (compareNames(entries_[slots_[slot]].name, name) == 0) return slots_[slot];
+  const std::uint64_t hash = hashName(name);
+  for (std::size_t slot = hash & mask; slots_[slot] != kEmptySlot; slot = (slot + 1) & mask) {
+    const std::size_t entry = entryIn(slots_[slot]);
+    if (sameHash(slots_[slot], hash) && compareNames(entries_[entry].name, name) == 0) return entry;
   }
   return std::nullopt;
 }
@@ -48,9 +58,10 @@ void SortedNameList::grow() {
   const std::size_t size = slots_.empty() ? 16 : 2 * slots_.size();
   slots_.assign(size, kEmptySlot);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    std::size_t slot = hashName(entries_[i].name) & (size - 1);
+    const std::uint64_t hash = hashName(entries_[i].name);
+    std::size_t slot = hash & (size - 1);
     while (slots_[slot] != kEmptySlot) slot = (slot + 1) & (size - 1);
-    slots_[slot] = static_cast<std::uint32_t>(i);
+    slots_[slot] = slotFor(hash, i);
   }
 }
 
@@ -64,9 +75,10 @@ void SortedNameList::addObject(std::string_view name, std::int64_t value) {
     return;
   }
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = hashName(name) & mask;
+  const std::uint64_t hash = hashName(name);
+  std::size_t slot = hash & mask;
   while (slots_[slot] != kEmptySlot) slot = (slot + 1) & mask;
-  slots_[slot] = static_cast<std::uint32_t>(entries_.size() - 1);
+  slots_[slot] = slotFor(hash, entries_.size() - 1);
 }
 
 std::optional<std::int64_t> SortedNameList::valueOf(std::string_view name) const {
@@ -76,23 +88,27 @@ std::optional<std::int64_t> SortedNameList::valueOf(std::string_view name) const
 }
 
 void SortedNameList::sortEntries() const {
-  // Sorting compares mostly by the first eight folded bytes packed into an integer; only
-  // names that agree there are compared in full. Shorter names pad with zero bytes, so
-  // the integer order never contradicts compareNames.
+  // Sorting compares mostly by the first sixteen folded bytes packed into two integers;
+  // only names that agree there are compared in full. Shorter names pad with zero bytes,
+  // so the integer order never contradicts compareNames.
   struct Keyed {
-    std::uint64_t prefix;
+    std::uint64_t head;
+    std::uint64_t tail;
     std::uint32_t entry;
   };
+  const auto pack = [](const std::string& name, std::size_t from) {
+    std::uint64_t key = 0;
+    for (std::size_t b = from; b < from + 8; ++b)
+      key = key << 8 | (b < name.size() ? fold(name[b]) : 0u);
+    return key;
+  };
   std::vector<Keyed> keyed(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const std::string& name = entries_[i].name;
-    std::uint64_t prefix = 0;
-    for (std::size_t b = 0; b < 8; ++b)
-      prefix = prefix << 8 | (b < name.size() ? fold(name[b]) : 0u);
-    keyed[i] = Keyed{prefix, static_cast<std::uint32_t>(i)};
-  }
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    keyed[i] = Keyed{pack(entries_[i].name, 0), pack(entries_[i].name, 8),
+                     static_cast<std::uint32_t>(i)};
   std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.head != b.head) return a.head < b.head;
+    if (a.tail != b.tail) return a.tail < b.tail;
     return compareNames(entries_[a.entry].name, entries_[b.entry].name) < 0;
   });
   order_.resize(keyed.size());

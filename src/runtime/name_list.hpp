@@ -39,7 +39,7 @@ class SortedNameList {
   void sortEntries() const;
 
   std::vector<Entry> entries_;        // in order of first addition
-  std::vector<std::uint32_t> slots_;  // open-addressing hash of entry numbers
+  std::vector<std::uint64_t> slots_;  // open-addressing hash of entry numbers
   // Entry numbers in sorted order, built when first read after an addition: sorting on
   // every addition would make a large source quadratic.
   mutable std::vector<std::uint32_t> order_;
