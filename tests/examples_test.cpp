@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/assembly.hpp"
+#include "support/assembly.hpp"
 
 namespace nimtor {
 namespace {
@@ -76,23 +77,8 @@ TEST(Examples, AssembleWithoutErrorsAndFit) {
 }
 
 TEST(Examples, TogetherUseEveryStatement) {
-  const std::set<std::string> language = {
-      ".segment",     "ds",
-      "dw",           "ramp",
-      "wait",         "set_pwm",
-      "rst",          "end",
-      "branch",       "jne",
-      "je",           "jl",
-      "jge",          "trigger",
-      "ld",           "add",
-      "sub",          "mux_ld_start",
-      "mux_ld_end",   "mux_sel",
-      "mux_clr",      "mux_ld_next",
-      "mux_ld_prev",  "mux_ld_addr",
-      "int",          "mux_map_start",
-      "mux_map_next", "mux_map_prev",
-      "mux_map_addr",
-  };
+  const std::set<std::string> language(std::begin(test::kStatementNames),
+                                       std::end(test::kStatementNames));
   std::set<std::string> used;
   for (const Example& e : loadExamples()) used.merge(statementsUsed(e.text));
   std::vector<std::string> missing;

@@ -250,22 +250,7 @@ TEST_F(LanguageDocument, EveryExampleAssemblesToTheStatedWordAndMessage) {
 }
 
 TEST_F(LanguageDocument, EveryStatementHasAnExample) {
-  constexpr std::array<std::string_view, 29> kStatements = {".segment",     "ds",
-                                                            "dw",           "ramp",
-                                                            "wait",         "set_pwm",
-                                                            "rst",          "end",
-                                                            "branch",       "jne",
-                                                            "je",           "jl",
-                                                            "jge",          "trigger",
-                                                            "ld",           "add",
-                                                            "sub",          "mux_ld_start",
-                                                            "mux_ld_end",   "mux_sel",
-                                                            "mux_clr",      "mux_ld_next",
-                                                            "mux_ld_prev",  "mux_ld_addr",
-                                                            "int",          "mux_map_start",
-                                                            "mux_map_next", "mux_map_prev",
-                                                            "mux_map_addr"};
-  for (std::string_view name : kStatements) {
+  for (std::string_view name : test::kStatementNames) {
     SCOPED_TRACE(std::string(name));
     const auto sound = std::ranges::count_if(doc().examples, [name](const Example& e) {
       return mnemonicOf(e.statement) == name && e.message.empty();

@@ -12,11 +12,6 @@ namespace {
 constexpr std::string_view kProgram = "start: mux_clr\nint\nrst\n";
 const std::string kSummary = "Free memory: 93\nErrors: 0\n";
 
-std::string startLines(std::string_view source, std::string_view object) {
-  return "KX9016 Glimra compiler v.0.8\nsource file " + std::string(source) +
-         "\noutput code file " + std::string(object) + "\n";
-}
-
 TEST(Driver, NoArgument) {
   TempDir dir;
   const ProcessResult r = runNimtor(dir.path(), {});

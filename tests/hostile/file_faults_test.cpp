@@ -17,11 +17,6 @@ namespace {
 constexpr std::string_view kProgram = "start: mux_clr\nint\nbranch 2, start\nfoo\n";
 const std::string kSummary = "line 4 error: wrong syntax\nFree memory: 93\nErrors: 1\n";
 
-std::string startLines(std::string_view source, std::string_view object) {
-  return "KX9016 Glimra compiler v.0.8\nsource file " + std::string(source) +
-         "\noutput code file " + std::string(object) + "\n";
-}
-
 using Files = std::map<std::string, std::string>;
 
 Files filesOf(const fs::path& dir) {

@@ -53,6 +53,26 @@ inline std::string listingRow(const Assembly& a, int line) {
   return "";
 }
 
+// The 29 statements of the language, spelled out by hand so that a test comparing them with
+// the assembler's own table can fail.
+inline constexpr std::string_view kStatementNames[] = {
+    ".segment",     "ds",
+    "dw",           "ramp",
+    "wait",         "set_pwm",
+    "rst",          "end",
+    "branch",       "jne",
+    "je",           "jl",
+    "jge",          "trigger",
+    "ld",           "add",
+    "sub",          "mux_ld_start",
+    "mux_ld_end",   "mux_sel",
+    "mux_clr",      "mux_ld_next",
+    "mux_ld_prev",  "mux_ld_addr",
+    "int",          "mux_map_start",
+    "mux_map_next", "mux_map_prev",
+    "mux_map_addr",
+};
+
 // The entries listed under `heading` ("Labels:" or "Segments:") in the list trailer.
 inline std::vector<std::string> trailerTable(const Assembly& a, std::string_view heading) {
   const std::vector<std::string> lines = crlfLines(a.list);

@@ -98,6 +98,12 @@ inline ProcessResult runNimtor(const fs::path& dir, const std::vector<std::strin
   return runIn(dir, NIMTOR_BINARY, args, prelude);
 }
 
+// The banner and name lines every run with a source argument prints first.
+inline std::string startLines(std::string_view source, std::string_view object) {
+  return "KX9016 Glimra compiler v.0.8\nsource file " + std::string(source) +
+         "\noutput code file " + std::string(object) + "\n";
+}
+
 // The files of a directory and their bytes, to prove a run left them alone.
 inline std::vector<std::pair<std::string, std::string>> snapshot(const fs::path& dir) {
   std::vector<std::pair<std::string, std::string>> files;
