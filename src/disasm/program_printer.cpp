@@ -54,8 +54,13 @@ class Printer {
     while (from < to) {
       const std::int64_t count = std::min(to - from, kLargestDs);
       std::string range = IntToHex(from, 2);
-      if (count > 1) range += "-" + IntToHex(from + count - 1, 2);
-      statement("ds " + std::to_string(count), range);
+      if (count > 1) {
+        range += '-';  // appended piece by piece: g++ 12 warns falsely on "-" + ...
+        range += IntToHex(from + count - 1, 2);
+      }
+      std::string ds = "ds ";
+      ds += std::to_string(count);
+      statement(ds, range);
       from += count;
     }
   }
