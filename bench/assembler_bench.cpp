@@ -28,7 +28,7 @@ std::string mixedSource(int lines) {
   };
   std::string source;
   for (int i = 0; i < lines; ++i) {
-    source += kLines[i % std::size(kLines)];
+    source += kLines[static_cast<std::size_t>(i) % std::size(kLines)];
     source += '\n';
   }
   return source;
