@@ -40,12 +40,12 @@ void encodeMuxMapAddr(AssemblerContext& ctx, Operand first) {
   encodeMuxLabel(ctx, first, kMuxMapAddr);
 }
 
-// mux_sel n: LEDs 0 to 9, and 16 for all of them.
+// mux_sel n
 void encodeMuxSel(AssemblerContext& ctx, Operand first) {
   if (countOnly(ctx)) return;
   const std::int32_t n = first ? parseNumber(ctx, *first) : -1;
   unsigned led = 0;
-  if ((n >= 0 && n <= 9) || n == 16) {
+  if (n >= 0 && ledNumberAccepted(static_cast<unsigned>(n))) {
     led = static_cast<unsigned>(n);
   } else {
     ctx.fail("LED number outside range");
