@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 #include "runtime/decimal_counter.hpp"
 #include "runtime/name_list.hpp"
@@ -31,6 +32,11 @@ struct ProgramImage {
   }
 };
 
+struct LabelDefinition {
+  std::string_view name;
+  std::int64_t value;
+};
+
 struct AssemblerContext {
   Pass pass = Pass::Sizing;
   // Counters are 64-bit so that no source (a long run of large `ds`, millions of lines)
@@ -48,12 +54,24 @@ struct AssemblerContext {
   OutputBuffer list;                // detached: nothing is listed
   DecimalCounter lineText;          // lineNumber as text, for the listing prefix
   std::ostream* console = nullptr;  // null: no console lines
+  // A block of lines sized apart from the lines before it logs its label definitions
+  // here, to be added to the run's labels after every earlier block's.
+  std::vector<LabelDefinition>* labelLog = nullptr;
+  // A block of lines emitted apart from the others reads the run's labels here.
+  const LabelTable* sharedLabels = nullptr;
 
   bool emitting() const { return pass == Pass::Emitting; }
   void fail(std::string_view message) { errorMessage = message; }
   bool failed() const { return !errorMessage.empty(); }
   std::optional<std::int64_t> findLabel(std::string_view name) const {
-    return labels.valueOf(name);
+    return (sharedLabels != nullptr ? *sharedLabels : labels).valueOf(name);
+  }
+  void defineLabel(std::string_view name) {
+    if (labelLog != nullptr) {
+      labelLog->push_back({name, locationCounter});
+    } else {
+      labels.addObject(name, locationCounter);
+    }
   }
 };
 

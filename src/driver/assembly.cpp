@@ -15,15 +15,15 @@ void runPass(AssemblerContext& ctx, Pass pass, std::string_view source) {
   ctx.pass = pass;
   ctx.locationCounter = 0;
   ctx.segmentBase = 0;
-  LineReader lines(source);
-  while (const std::optional<std::string_view> line = lines.next()) {
-    if (pass == Pass::Emitting) writeLinePrefix(ctx);
-    assembleLine(ctx, *line);
-    if (pass == Pass::Emitting) ++ctx.lineNumber;
-  }
+  assembleLines(ctx, source);
 }
 
-void runPasses(AssemblerContext& ctx, std::string_view source) {
+void runPasses(AssemblerContext& ctx, std::string_view source, const PassPlan& plan) {
+  const std::vector<std::string_view> blocks = splitIntoBlocks(sourceText(source), plan.blockBytes);
+  if (blocks.size() > 1) {
+    runBlockPasses(ctx, blocks, plan);
+    return;
+  }
   runPass(ctx, Pass::Sizing, source);
   runPass(ctx, Pass::Emitting, source);
 }
@@ -39,21 +39,21 @@ bool hasSourceFaults(const AssemblerContext& ctx) {
   return ctx.errorCount > 0 || ctx.locationCounter > kMemoryWords;
 }
 
-Assembly assembleText(std::string_view source) {
+Assembly assembleText(std::string_view source, const PassPlan& plan) {
   std::ostringstream list;
   std::ostringstream console;
   AssemblerContext ctx;
   initAssembler(ctx);
   ctx.list.attach(&list);
   ctx.console = &console;
-  runPasses(ctx, source);
+  runPasses(ctx, source, plan);
   finishRun(ctx, console);
   ctx.list.attach(nullptr);
   std::ostringstream object;
   std::ostringstream binary;
   writeObjectFile(ctx, object);
   writeBinaryFile(ctx, binary);
-  return Assembly{list.str(),          object.str(),    binary.str(), console.str(),
+  return Assembly{list.str(),          object.str(),   binary.str(), console.str(),
                   ctx.locationCounter, ctx.errorCount, ctx.image};
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "codegen/context.hpp"
+#include "driver/block_passes.hpp"
 
 namespace nimtor {
 
@@ -15,8 +16,9 @@ inline constexpr std::string_view kBanner = "KX9016 Glimra compiler v.0.8";
 // One pass over every line; the emitting pass also numbers and lists the lines.
 void runPass(AssemblerContext& ctx, Pass pass, std::string_view source);
 
-// The sizing pass, then the emitting pass, over the same text.
-void runPasses(AssemblerContext& ctx, std::string_view source);
+// The sizing pass, then the emitting pass, over the same text; a large text is taken in
+// blocks on several threads, with the same results.
+void runPasses(AssemblerContext& ctx, std::string_view source, const PassPlan& plan = {});
 
 // Writes the list trailer and prints the memory line and the error count.
 void finishRun(AssemblerContext& ctx, std::ostream& console);
@@ -34,6 +36,6 @@ struct Assembly {
   std::int64_t errorCount = 0;
   ProgramImage image;
 };
-Assembly assembleText(std::string_view source);
+Assembly assembleText(std::string_view source, const PassPlan& plan = {});
 
 }  // namespace nimtor

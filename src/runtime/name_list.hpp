@@ -28,6 +28,10 @@ class SortedNameList {
   const std::string& strings(std::size_t index) const;
   std::int64_t objects(std::size_t index) const;
 
+  // Access in order of first addition, which is what merging lists in order needs.
+  std::string_view addedName(std::size_t index) const { return entries_[index].name; }
+  std::int64_t addedValue(std::size_t index) const { return entries_[index].value; }
+
  private:
   struct Entry {
     std::string name;

@@ -7,6 +7,7 @@
 
 #include "codegen/isa.hpp"
 #include "output/listing.hpp"
+#include "source/line_reader.hpp"
 
 namespace nimtor {
 
@@ -86,8 +87,7 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
   if (colon != token->end()) {
     // Text after the colon belongs to the label token and is dropped.
     if (!ctx.emitting())
-      ctx.labels.addObject(token->substr(0, static_cast<std::size_t>(colon - token->begin())),
-                           ctx.locationCounter);
+      ctx.defineLabel(token->substr(0, static_cast<std::size_t>(colon - token->begin())));
     token = ctx.tokens.next();
     if (!token || isComment(*token)) {
       if (ctx.emitting()) {
@@ -106,6 +106,18 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
     ctx.fail("wrong syntax");
   }
   if (ctx.emitting()) finishRow(ctx, line);
+}
+
+std::int64_t assembleLines(AssemblerContext& ctx, std::string_view text) {
+  std::int64_t count = 0;
+  LineReader lines(text);
+  while (const std::optional<std::string_view> line = lines.next()) {
+    if (ctx.emitting()) writeLinePrefix(ctx);
+    assembleLine(ctx, *line);
+    if (ctx.emitting()) ++ctx.lineNumber;
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace nimtor

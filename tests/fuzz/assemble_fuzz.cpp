@@ -1,7 +1,8 @@
 // Fuzz target: assembles arbitrary bytes fully in memory and checks what must hold for
 // any source: every delivered line has its listing row and echo, each error is reported
 // once in the list and once on the console, the summary agrees with the counters, and the
-// object and binary files have their fixed layout and show the image.
+// object and binary files have their fixed layout and show the image; and the source
+// taken in small blocks on two threads gives exactly the same results.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -164,5 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkConsole(a);
   checkObject(a);
   checkBinary(a);
+  const std::size_t blockBytes = size == 0 ? 1 : 1 + data[size / 2] % 48;
+  const nimtor::Assembly b = nimtor::assembleText(source, nimtor::PassPlan{blockBytes, 2});
+  check(b.list == a.list && b.console == a.console && b.object == a.object &&
+            b.binary == a.binary && b.locationCounter == a.locationCounter &&
+            b.errorCount == a.errorCount,
+        "blocks on two threads differ from line by line");
   return 0;
 }
