@@ -6,26 +6,11 @@
 
 #include "output/listing.hpp"
 #include "output/program_files.hpp"
-#include "source/line.hpp"
-#include "source/line_reader.hpp"
 
 namespace nimtor {
 
-void runPass(AssemblerContext& ctx, Pass pass, std::string_view source) {
-  ctx.pass = pass;
-  ctx.locationCounter = 0;
-  ctx.segmentBase = 0;
-  assembleLines(ctx, source);
-}
-
 void runPasses(AssemblerContext& ctx, std::string_view source, const PassPlan& plan) {
-  const std::vector<std::string_view> blocks = splitIntoBlocks(sourceText(source), plan.blockBytes);
-  if (blocks.size() > 1) {
-    runBlockPasses(ctx, blocks, plan);
-    return;
-  }
-  runPass(ctx, Pass::Sizing, source);
-  runPass(ctx, Pass::Emitting, source);
+  runEmittingPass(ctx, runSizingPass(ctx, source, plan), plan);
 }
 
 void finishRun(AssemblerContext& ctx, std::ostream& console) {

@@ -13,9 +13,6 @@ namespace nimtor {
 
 inline constexpr std::string_view kBanner = "KX9016 Glimra compiler v.0.8";
 
-// One pass over every line; the emitting pass also numbers and lists the lines.
-void runPass(AssemblerContext& ctx, Pass pass, std::string_view source);
-
 // The sizing pass, then the emitting pass, over the same text; a large text is taken in
 // blocks on several threads, with the same results.
 void runPasses(AssemblerContext& ctx, std::string_view source, const PassPlan& plan = {});

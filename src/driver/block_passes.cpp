@@ -10,19 +10,15 @@
 #include <sstream>
 #include <string>
 
+#include "runtime/background_task.hpp"
 #include "runtime/ordered_work.hpp"
 #include "runtime/string_sink.hpp"
 #include "source/line.hpp"
+#include "source/line_reader.hpp"
 
 namespace nimtor {
 
 namespace {
-
-struct BlockStart {
-  std::int64_t locationCounter = 0;
-  std::int64_t segmentBase = 0;
-  std::int64_t lineNumber = 1;
-};
 
 struct SizedBlock {
   std::vector<LabelDefinition> labels;  // counters relative to the block's start
@@ -40,6 +36,18 @@ struct EmittedBlock {
   BlockStart end;
 };
 
+// Enough result slots that no thread waits for one while an earlier block is finished.
+std::size_t windowFor(unsigned threads) {
+  return 2 * std::size_t{threads};
+}
+
+void startPass(AssemblerContext& ctx, Pass pass, const BlockStart& at) {
+  ctx.pass = pass;
+  ctx.locationCounter = at.locationCounter;
+  ctx.segmentBase = at.segmentBase;
+  ctx.lineNumber = at.lineNumber;
+}
+
 void sizeBlock(std::string_view block, SizedBlock& out) {
   AssemblerContext ctx;
   ctx.pass = Pass::Sizing;
@@ -54,10 +62,7 @@ void sizeBlock(std::string_view block, SizedBlock& out) {
 void emitBlock(const LabelTable& labels, std::string_view block, const BlockStart& start,
                EmittedBlock& out) {
   AssemblerContext ctx;
-  ctx.pass = Pass::Emitting;
-  ctx.locationCounter = start.locationCounter;
-  ctx.segmentBase = start.segmentBase;
-  ctx.lineNumber = start.lineNumber;
+  startPass(ctx, Pass::Emitting, start);
   ctx.sharedLabels = &labels;
   out.list.clear();
   StringSink sink(out.list);
@@ -72,12 +77,6 @@ void emitBlock(const LabelTable& labels, std::string_view block, const BlockStar
   out.segments = std::move(ctx.segments);
   out.image = ctx.image;
   out.end = {ctx.locationCounter, ctx.segmentBase, ctx.lineNumber};
-}
-
-void restart(AssemblerContext& ctx, const BlockStart& at) {
-  ctx.locationCounter = at.locationCounter;
-  ctx.segmentBase = at.segmentBase;
-  ctx.lineNumber = at.lineNumber;
 }
 
 }  // namespace
@@ -97,43 +96,62 @@ std::vector<std::string_view> splitIntoBlocks(std::string_view text, std::size_t
   return blocks;
 }
 
-void runBlockPasses(AssemblerContext& ctx, std::span<const std::string_view> blocks,
-                    const PassPlan& plan) {
-  const unsigned threads = workerThreads(plan.threads);
-  // Enough slots that no thread waits for a slot while an earlier block is finished.
-  const std::size_t window = 2 * std::size_t{threads};
-
-  std::vector<BlockStart> starts(blocks.size());
+SizedSource runSizingPass(AssemblerContext& ctx, std::string_view source, const PassPlan& plan) {
+  SizedSource sized{splitIntoBlocks(sourceText(source), plan.blockBytes), {}};
+  sized.starts.resize(sized.blocks.size());
   BlockStart at{0, 0, ctx.lineNumber};
-  ctx.pass = Pass::Sizing;
-  std::vector<SizedBlock> sized(window);
+  startPass(ctx, Pass::Sizing, at);
+  if (!sized.parallel()) {
+    if (!sized.blocks.empty()) assembleLines(ctx, sized.blocks.front());
+    return sized;
+  }
+  const unsigned threads = workerThreads(plan.threads);
+  const std::size_t window = windowFor(threads);
+  std::vector<SizedBlock> blocks(window);
   runOrdered(
-      blocks.size(), threads, window,
-      [&](std::size_t k) { sizeBlock(blocks[k], sized[k % window]); },
+      sized.blocks.size(), threads, window,
+      [&](std::size_t k) { sizeBlock(sized.blocks[k], blocks[k % window]); },
       [&](std::size_t k) {
-        const SizedBlock& block = sized[k % window];
-        starts[k] = at;
+        const SizedBlock& block = blocks[k % window];
+        sized.starts[k] = at;
         for (const LabelDefinition& label : block.labels)
           ctx.labels.addObject(label.name, at.locationCounter + label.value);
         if (block.lastSegment >= 0) at.segmentBase = at.locationCounter + block.lastSegment;
         at.locationCounter += block.words;
         at.lineNumber += block.lines;
       });
+  // As the line-by-line pass leaves them; the line number moves only when emitting.
+  ctx.locationCounter = at.locationCounter;
+  ctx.segmentBase = at.segmentBase;
+  return sized;
+}
 
-  ctx.pass = Pass::Emitting;
+void runEmittingPass(AssemblerContext& ctx, const SizedSource& source, const PassPlan& plan) {
+  startPass(ctx, Pass::Emitting, BlockStart{0, 0, ctx.lineNumber});
+  if (!source.parallel()) {
+    if (!source.blocks.empty()) assembleLines(ctx, source.blocks.front());
+    return;
+  }
+  const unsigned threads = workerThreads(plan.threads);
+  const std::size_t window = windowFor(threads);
   std::vector<EmittedBlock> emitted(window);
   // A block far larger than the others holds a very long line: listing it into memory
   // would double what the run holds, so it is listed in order, straight to the output.
-  const auto inOrder = [&](std::size_t k) { return blocks[k].size() > 2 * plan.blockBytes + 1; };
+  const auto inOrder = [&](std::size_t k) {
+    return source.blocks[k].size() > 2 * plan.blockBytes + 1;
+  };
+  // The trailer reads the labels in order: sorting them meanwhile shortens the run's end.
+  BackgroundTask sortLabels([&labels = ctx.labels] { labels.sort(); });
   runOrdered(
-      blocks.size(), threads, window,
+      source.blocks.size(), threads, window,
       [&](std::size_t k) {
-        if (!inOrder(k)) emitBlock(ctx.labels, blocks[k], starts[k], emitted[k % window]);
+        if (!inOrder(k))
+          emitBlock(ctx.labels, source.blocks[k], source.starts[k], emitted[k % window]);
       },
       [&](std::size_t k) {
-        restart(ctx, starts[k]);
+        startPass(ctx, Pass::Emitting, source.starts[k]);
         if (inOrder(k)) {
-          assembleLines(ctx, blocks[k]);
+          assembleLines(ctx, source.blocks[k]);
           return;
         }
         EmittedBlock& block = emitted[k % window];
@@ -146,7 +164,7 @@ void runBlockPasses(AssemblerContext& ctx, std::span<const std::string_view> blo
         // The counter only grows, so no two blocks store a word at the same address.
         for (std::size_t i = 0; i < ctx.image.bytes.size(); ++i)
           ctx.image.bytes[i] |= block.image.bytes[i];
-        restart(ctx, block.end);
+        startPass(ctx, Pass::Emitting, block.end);
       });
 }
 

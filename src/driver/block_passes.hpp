@@ -1,9 +1,9 @@
-// The passes over a large source, taken in blocks of whole lines that several threads
-// assemble at once. The results are those of the passes over the whole text line by line.
+// The passes over a source taken in blocks of whole lines, which several threads assemble
+// at once. The results are those of the passes over the whole text line by line.
 #pragma once
 
 #include <cstddef>
-#include <span>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -23,9 +23,24 @@ struct PassPlan {
 // with the text. Every block holds whole lines.
 std::vector<std::string_view> splitIntoBlocks(std::string_view text, std::size_t blockBytes);
 
-// Both passes over `blocks`, the whole text in order. ctx comes out as the line-by-line
-// passes leave it.
-void runBlockPasses(AssemblerContext& ctx, std::span<const std::string_view> blocks,
-                    const PassPlan& plan);
+// The state the lines before a block leave for the block's emitting pass.
+struct BlockStart {
+  std::int64_t locationCounter = 0;
+  std::int64_t segmentBase = 0;
+  std::int64_t lineNumber = 1;
+};
+
+// A source between its passes: its text in blocks, and where each block starts.
+struct SizedSource {
+  std::vector<std::string_view> blocks;
+  std::vector<BlockStart> starts;
+  bool parallel() const { return blocks.size() > 1; }
+};
+
+// The sizing pass over `source` (up to a Ctrl-Z); ctx gets the labels.
+SizedSource runSizingPass(AssemblerContext& ctx, std::string_view source, const PassPlan& plan);
+
+// The emitting pass over a sized source; ctx comes out as the line-by-line pass leaves it.
+void runEmittingPass(AssemblerContext& ctx, const SizedSource& source, const PassPlan& plan);
 
 }  // namespace nimtor

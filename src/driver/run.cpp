@@ -16,6 +16,7 @@
 
 #include "driver/assembly.hpp"
 #include "output/program_files.hpp"
+#include "runtime/background_task.hpp"
 #include "runtime/text.hpp"
 
 namespace nimtor {
@@ -24,7 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void say(std::ostream& console, std::string_view line) { console << line << '\n' << std::flush; }
+void say(std::ostream& console, std::string_view line) {
+  console << line << '\n' << std::flush;
+}
 
 // Asks for large pages under a big buffer: a fault per 4 KiB page of a large source
 // costs more than reading it.
@@ -119,14 +122,31 @@ int runCommandLine(std::span<const char* const> args, std::ostream& console) {
     say(console, "Can't open src file!");
     return kExitFileFaults;
   }
+  // Emptying the outputs (a large listing left by an earlier run takes a while) goes on
+  // while the sizing pass, which writes nothing, reads a large source.
+  const PassPlan plan;
   std::ofstream object;
-  if (!createOutput(object, source, names.object)) {
+  std::ofstream list;
+  bool objectCreated = false;
+  bool listCreated = false;
+  const auto createOutputs = [&] {
+    objectCreated = createOutput(object, source, names.object);
+    listCreated = objectCreated && createOutput(list, source, names.list);
+  };
+  std::optional<SizedSource> sized;
+  if (text->size > plan.blockBytes) {
+    BackgroundTask creating(createOutputs);
+    sized = runSizingPass(ctx, text->view(), plan);
+    creating.wait();
+  } else {
+    createOutputs();
+  }
+  if (!objectCreated) {
     say(console, "Can't create object file!");
     return kExitFileFaults;
   }
   bool fileFaults = false;
-  std::ofstream list;
-  if (!createOutput(list, source, names.list)) {
+  if (!listCreated) {
     // No pass runs and no binary file is written: an empty program would be no
     // more than a guess. The object file stays empty.
     say(console, "Can't create list file!");
@@ -134,9 +154,10 @@ int runCommandLine(std::span<const char* const> args, std::ostream& console) {
     return kExitFileFaults;
   }
 
+  if (!sized) sized = runSizingPass(ctx, text->view(), plan);
   ctx.list.attach(&list);
   ctx.console = &console;
-  runPasses(ctx, text->view());
+  runEmittingPass(ctx, *sized, plan);
   finishRun(ctx, console);
   ctx.list.attach(nullptr);
   writeObjectFile(ctx, object);

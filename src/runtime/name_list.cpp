@@ -28,7 +28,9 @@ std::uint64_t slotFor(std::uint64_t hash, std::size_t entry) {
 bool sameHash(std::uint64_t slot, std::uint64_t hash) {
   return ((slot ^ hash) & 0xFFFF'FFFF'0000'0000u) == 0;
 }
-std::size_t entryIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
+std::size_t entryIn(std::uint64_t slot) {
+  return static_cast<std::uint32_t>(slot);
+}
 
 }  // namespace
 
@@ -104,8 +106,8 @@ void SortedNameList::sortEntries() const {
   };
   std::vector<Keyed> keyed(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i)
-    keyed[i] = Keyed{pack(entries_[i].name, 0), pack(entries_[i].name, 8),
-                     static_cast<std::uint32_t>(i)};
+    keyed[i] =
+        Keyed{pack(entries_[i].name, 0), pack(entries_[i].name, 8), static_cast<std::uint32_t>(i)};
   std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
     if (a.head != b.head) return a.head < b.head;
     if (a.tail != b.tail) return a.tail < b.tail;
@@ -115,8 +117,12 @@ void SortedNameList::sortEntries() const {
   for (std::size_t i = 0; i < keyed.size(); ++i) order_[i] = keyed[i].entry;
 }
 
-const SortedNameList::Entry& SortedNameList::sortedEntry(std::size_t index) const {
+void SortedNameList::sort() const {
   if (order_.size() != entries_.size()) sortEntries();
+}
+
+const SortedNameList::Entry& SortedNameList::sortedEntry(std::size_t index) const {
+  sort();
   return entries_[order_[index]];
 }
 

@@ -22,6 +22,10 @@ class SortedNameList {
   // looks it up, and sources may hold hundreds of thousands of labels.
   std::optional<std::int64_t> valueOf(std::string_view name) const;
 
+  // Sorts now rather than at the first read in order. Safe while other threads call
+  // valueOf, which never reads the order.
+  void sort() const;
+
   // Sorted access; indices run over the names in ascending order.
   std::optional<std::size_t> find(std::string_view name) const;
   std::size_t count() const { return entries_.size(); }

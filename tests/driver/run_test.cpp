@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "driver/assembly.hpp"
 #include "support/process.hpp"
 
 namespace nimtor::test {
@@ -97,30 +98,62 @@ TEST(Driver, MissingOrUnreadableSourceTouchesNothing) {
   }
 }
 
-TEST(Driver, ObjectFileCannotBeCreated) {
+// A source large enough to be sized while the outputs are created, with errors spread
+// over it and labels used before their definition.
+std::string largeSource() {
+  std::string text;
+  for (int i = 0; text.size() < 600'000; ++i) {
+    const std::string n = std::to_string(i);
+    text += "l" + n + ": ld ra, " + n + "\n        branch 1, l" + std::to_string(i + 3) + "\n";
+    text += i % 5000 == 0 ? "        bogus " + n + "\n" : "; comment " + n + "\n";
+  }
+  return text;
+}
+
+TEST(Driver, LargeSourceGivesTheInMemoryResults) {
   TempDir dir;
-  writeBytes(dir / "prog.src", kProgram);
-  seedOldOutputs(dir, "prog");
-  fs::remove(dir / "prog.hex");
-  fs::create_directory(dir / "prog.hex");
-  const auto before = snapshot(dir.path());
-  const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
-  EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't create object file!\n");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(snapshot(dir.path()), before);
+  const std::string source = largeSource();
+  writeBytes(dir / "big.src", source);
+  const Assembly expected = assembleText(source, PassPlan{std::size_t{1} << 40, 1});
+  ASSERT_GT(expected.errorCount, 1);
+  const ProcessResult r = runNimtor(dir.path(), {"big.src"});
+  EXPECT_EQ(r.out, startLines("big.src", "big.hex") + expected.console);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(readBytes(dir / "big.lst") == expected.list);
+  EXPECT_EQ(readBytes(dir / "big.hex"), expected.object);
+  EXPECT_EQ(readBytes(dir / "big.bin"), expected.binary);
+}
+
+TEST(Driver, ObjectFileCannotBeCreated) {
+  for (const std::string& source : {std::string(kProgram), largeSource()}) {
+    SCOPED_TRACE(source.size());
+    TempDir dir;
+    writeBytes(dir / "prog.src", source);
+    seedOldOutputs(dir, "prog");
+    fs::remove(dir / "prog.hex");
+    fs::create_directory(dir / "prog.hex");
+    const auto before = snapshot(dir.path());
+    const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
+    EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't create object file!\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(snapshot(dir.path()), before);
+  }
 }
 
 TEST(Driver, ListFileCannotBeCreatedStopsBeforeAnyPass) {
-  TempDir dir;
-  writeBytes(dir / "prog.src", kProgram);
-  seedOldOutputs(dir, "prog");
-  fs::remove(dir / "prog.lst");
-  fs::create_directory(dir / "prog.lst");
-  const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
-  EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't create list file!\n");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(readBytes(dir / "prog.hex"), "");         // created or emptied, as before
-  EXPECT_EQ(readBytes(dir / "prog.bin"), "old.bin");  // no empty program written over it
+  for (const std::string& source : {std::string(kProgram), largeSource()}) {
+    SCOPED_TRACE(source.size());
+    TempDir dir;
+    writeBytes(dir / "prog.src", source);
+    seedOldOutputs(dir, "prog");
+    fs::remove(dir / "prog.lst");
+    fs::create_directory(dir / "prog.lst");
+    const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
+    EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't create list file!\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(readBytes(dir / "prog.hex"), "");         // created or emptied, as before
+    EXPECT_EQ(readBytes(dir / "prog.bin"), "old.bin");  // no empty program written over it
+  }
 }
 
 TEST(Driver, BinaryFileCannotBeCreated) {
