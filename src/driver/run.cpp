@@ -29,26 +29,63 @@ void say(std::ostream& console, std::string_view line) {
   console << line << '\n' << std::flush;
 }
 
-// Asks for large pages under a big buffer: a fault per 4 KiB page of a large source
-// costs more than reading it.
-void preferLargePages(char* bytes, std::size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kPage = 4096;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes) + kPage - 1) & ~(kPage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(bytes) + size) & ~(kPage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)bytes;
-  (void)size;
+// Memory for the source text, read straight into it: a copy through a smaller buffer, or
+// zero-filling before reading, costs more than the assembly of a large source. A large
+// buffer is mapped and faulted in ahead of the read, on large pages where the system
+// offers them: taking its 4 KiB pages one fault at a time during the read costs more than
+// the read itself.
+class SourceBuffer {
+ public:
+  explicit SourceBuffer(std::size_t capacity) : capacity_(capacity) {
+#if defined(__linux__)
+    if (capacity >= kMapFrom) {
+      void* mapped =
+          mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (mapped != MAP_FAILED) {
+        mapped_ = true;
+        bytes_ = static_cast<char*>(mapped);
+#if defined(MADV_HUGEPAGE)
+        madvise(mapped, capacity, MADV_HUGEPAGE);
 #endif
-}
+#if defined(MADV_POPULATE_WRITE)
+        madvise(mapped, capacity, MADV_POPULATE_WRITE);
+#endif
+        return;
+      }
+    }
+#endif
+    bytes_ = new char[capacity];
+  }
+  ~SourceBuffer() {
+#if defined(__linux__)
+    if (mapped_) {
+      munmap(bytes_, capacity_);
+      return;
+    }
+#endif
+    delete[] bytes_;
+  }
+  SourceBuffer(const SourceBuffer&) = delete;
+  SourceBuffer& operator=(const SourceBuffer&) = delete;
 
-// The whole source, read straight into one buffer: a copy through a smaller buffer, or
-// zero-filling before reading, costs more than the assembly of a large source.
+  char* data() const {
+    return bytes_;
+  }
+  std::size_t capacity() const {
+    return capacity_;
+  }
+
+ private:
+  static constexpr std::size_t kMapFrom = std::size_t{1} << 21;
+  char* bytes_ = nullptr;
+  std::size_t capacity_ = 0;
+  bool mapped_ = false;
+};
+
 struct SourceText {
-  std::unique_ptr<char[]> bytes;
+  std::unique_ptr<SourceBuffer> buffer;
   std::size_t size = 0;
-  std::string_view view() const { return {bytes.get(), size}; }
+  std::string_view view() const { return {buffer->data(), size}; }
 };
 
 std::optional<SourceText> readSource(const fs::path& path) {
@@ -58,20 +95,18 @@ std::optional<SourceText> readSource(const fs::path& path) {
   if (!in) return std::nullopt;
   // A regular file's size is known; a pipe's is found by reading until it ends.
   const std::uintmax_t expected = fs::file_size(path, ec);
-  std::size_t capacity = !ec && expected < (std::uintmax_t{1} << 40)
-                             ? static_cast<std::size_t>(expected) + 1
-                             : std::size_t{1} << 16;
-  SourceText text{std::make_unique_for_overwrite<char[]>(capacity), 0};
-  preferLargePages(text.bytes.get(), capacity);
+  const std::size_t initial = !ec && expected < (std::uintmax_t{1} << 40)
+                                  ? static_cast<std::size_t>(expected) + 1
+                                  : std::size_t{1} << 16;
+  SourceText text{std::make_unique<SourceBuffer>(initial), 0};
   while (in) {
-    if (text.size == capacity) {
-      capacity *= 2;
-      auto larger = std::make_unique_for_overwrite<char[]>(capacity);
-      preferLargePages(larger.get(), capacity);
-      std::memcpy(larger.get(), text.bytes.get(), text.size);
-      text.bytes = std::move(larger);
+    if (text.size == text.buffer->capacity()) {
+      auto larger = std::make_unique<SourceBuffer>(2 * text.size);
+      std::memcpy(larger->data(), text.buffer->data(), text.size);
+      text.buffer = std::move(larger);
     }
-    in.read(text.bytes.get() + text.size, static_cast<std::streamsize>(capacity - text.size));
+    in.read(text.buffer->data() + text.size,
+            static_cast<std::streamsize>(text.buffer->capacity() - text.size));
     text.size += static_cast<std::size_t>(in.gcount());
   }
   if (in.bad()) return std::nullopt;

@@ -251,6 +251,20 @@ TEST(Driver, NamedPipeSourceIsReadOnceForBothPasses) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(readBytes(dir / "prog.hex").substr(0, 12), "C4 00 A0 80 ");
 }
+
+TEST(Driver, LargeSourceThroughAPipeIsReadWhole) {
+  // A pipe's size is unknown, so its text is read into ever larger buffers.
+  TempDir dir;
+  std::string source;
+  while (source.size() < 5'000'000) source += largeSource();
+  writeBytes(dir / "text", source);
+  ASSERT_EQ(std::system(("mkfifo " + shellQuote((dir / "prog.src").string())).c_str()), 0);
+  const ProcessResult r = runNimtor(dir.path(), {"prog.src"}, "(cat text > prog.src &) &&");
+  const Assembly expected = assembleText(source, PassPlan{std::size_t{1} << 40, 1});
+  EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + expected.console);
+  EXPECT_TRUE(readBytes(dir / "prog.lst") == expected.list);
+  EXPECT_EQ(readBytes(dir / "prog.hex"), expected.object);
+}
 #endif
 
 TEST(Driver, UnusualPathsAreUsedAsGiven) {
