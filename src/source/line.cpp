@@ -8,6 +8,7 @@
 #include "codegen/isa.hpp"
 #include "output/listing.hpp"
 #include "source/line_reader.hpp"
+#include "source/short_text.hpp"
 
 namespace nimtor {
 
@@ -25,24 +26,36 @@ constexpr std::size_t mnemonicHash(std::string_view text) {
   return (text.size() + 4u * at(0) + 2u * at(text.size() - 2) + 5u * at(text.size() - 1)) & 63u;
 }
 
+struct MnemonicSlot {
+  std::size_t size = 0;  // 0: no mnemonic hashes here
+  ShortText text;
+  Encoder encode = nullptr;
+};
+
 struct MnemonicSlots {
-  std::array<int, 64> index{};
+  std::array<MnemonicSlot, 64> slots{};
   bool collisionFree = true;
 };
 
 constexpr MnemonicSlots makeMnemonicSlots() {
-  MnemonicSlots slots;
-  slots.index.fill(-1);
-  for (std::size_t i = 0; i < kMnemonics.size(); ++i) {
-    int& slot = slots.index[mnemonicHash(kMnemonics[i].text)];
-    if (slot >= 0 || kMnemonics[i].text.size() < 2) slots.collisionFree = false;
-    slot = static_cast<int>(i);
+  MnemonicSlots table;
+  for (const Mnemonic& m : kMnemonics) {
+    MnemonicSlot& slot = table.slots[mnemonicHash(m.text)];
+    if (slot.size != 0 || !ShortText::fits(m.text.size())) table.collisionFree = false;
+    slot = {m.text.size(), ShortText::of(m.text), m.encode};
   }
-  return slots;
+  return table;
 }
 
 constexpr MnemonicSlots kMnemonicSlots = makeMnemonicSlots();
 static_assert(kMnemonicSlots.collisionFree, "pick other factors for mnemonicHash");
+
+std::optional<std::size_t> findColon(std::string_view token) {
+  if (ShortText::fits(token.size())) return ShortText::of(token).find(':', token.size());
+  const std::size_t at = token.find(':');
+  if (at == std::string_view::npos) return std::nullopt;
+  return at;
+}
 
 bool isComment(std::string_view token) {
   return token.front() == ';';
@@ -62,14 +75,10 @@ void finishRow(AssemblerContext& ctx, std::string_view line) {
 }  // namespace
 
 Encoder findMnemonic(std::string_view text) {
-  if (text.size() < 2) return nullptr;
-  const int index = kMnemonicSlots.index[mnemonicHash(text)];
-  if (index < 0) return nullptr;
-  const Mnemonic& m = kMnemonics[static_cast<std::size_t>(index)];
-  if (m.text.size() != text.size()) return nullptr;
-  for (std::size_t i = 0; i < text.size(); ++i)  // short enough that a call to memcmp costs more
-    if (m.text[i] != text[i]) return nullptr;
-  return m.encode;
+  if (!ShortText::fits(text.size())) return nullptr;
+  const MnemonicSlot& slot = kMnemonicSlots.slots[mnemonicHash(text)];
+  if (slot.size != text.size() || !(ShortText::of(text) == slot.text)) return nullptr;
+  return slot.encode;
 }
 
 void assembleLine(AssemblerContext& ctx, std::string_view line) {
@@ -83,11 +92,9 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
     }
     return;
   }
-  const auto colon = std::find(token->begin(), token->end(), ':');
-  if (colon != token->end()) {
+  if (const std::optional<std::size_t> colon = findColon(*token)) {
     // Text after the colon belongs to the label token and is dropped.
-    if (!ctx.emitting())
-      ctx.defineLabel(token->substr(0, static_cast<std::size_t>(colon - token->begin())));
+    if (!ctx.emitting()) ctx.defineLabel(token->substr(0, *colon));
     token = ctx.tokens.next();
     if (!token || isComment(*token)) {
       if (ctx.emitting()) {
