@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/assembly.hpp"
 
@@ -93,6 +95,29 @@ TEST(AssembleLine, FirstEqualEntryOfTheTableIsTaken) {
   EXPECT_EQ(findMnemonic("Rst"), nullptr);
   EXPECT_EQ(findMnemonic(""), nullptr);
   EXPECT_EQ(findMnemonic("mux_"), nullptr);
+}
+
+TEST(AssembleLine, NoNearMissIsAMnemonic) {
+  // One byte changed anywhere, one dropped at either end or one added: no such text is a
+  // statement, whatever its length.
+  for (const Mnemonic& m : kMnemonics) {
+    const std::string text(m.text);
+    std::vector<std::string> misses = {text.substr(1), text.substr(0, text.size() - 1), text + "x",
+                                       "x" + text, text + '\0'};
+    for (std::size_t i = 0; i < text.size(); ++i)
+      for (const char c : {'X', '\0', static_cast<char>(text[i] ^ 0x20)}) {
+        std::string miss = text;
+        miss[i] = c;
+        misses.push_back(miss);
+      }
+    for (const std::string& miss : misses) {
+      const bool isAnother = std::ranges::any_of(
+          kMnemonics, [&](const Mnemonic& other) { return other.text == miss; });
+      if (!isAnother) {
+        EXPECT_EQ(findMnemonic(miss), nullptr) << text << " -> " << miss;
+      }
+    }
+  }
 }
 
 TEST(AssembleLine, SizingPassWritesNothingAndCountsEveryStatement) {

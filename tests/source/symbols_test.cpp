@@ -70,6 +70,13 @@ TEST(Labels, Table) {
       {"mux_clr\n:\n", {" = 01"}},
       {"mux_clr\n: mux_clr\n", {" = 01"}},
       {"a:b: mux_clr\n", {"a = 00"}},
+      // The first colon at every kind of place: last byte, inside both halves of a long
+      // token, past sixteen bytes.
+      {"abcdefg: mux_clr\n", {"abcdefg = 00"}},
+      {"abcdefgh:ijklmnopq mux_clr\n", {"abcdefgh = 00"}},
+      {"abcdefghijkl:mn: mux_clr\n", {"abcdefghijkl = 00"}},
+      {"abcdefghijklmnopqrst:u mux_clr\n", {"abcdefghijklmnopqrst = 00"}},
+      {"ab:\nabc:\n", {"ab = 00", "abc = 00"}},
       {"end:\nmux_clr\n", {"end = 00"}},
       {"ds 5\nfar:\n", {"far = 05"}},
       // Sorted without regard to case, not in the order of definition.
