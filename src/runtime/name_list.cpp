@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "runtime/short_text.hpp"
+
 namespace nimtor {
 
 namespace {
@@ -13,10 +15,39 @@ unsigned char fold(char c) {
   return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
+// ASCII capitals of every byte of `word` in lower case.
+constexpr std::uint64_t foldWord(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101u;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  const std::uint64_t low7 = word & ~kHigh;  // no carry crosses a byte below
+  const std::uint64_t atLeastA = low7 + kOnes * (0x80 - 'A');
+  const std::uint64_t pastZ = low7 + kOnes * (0x80 - 'Z' - 1);
+  const std::uint64_t capital = atLeastA & ~pastZ & ~word & kHigh;
+  return word | capital >> 2;
+}
+
+// Names of up to sixteen bytes, nearly all of them, are hashed and compared a word at a
+// time; longer ones byte by byte.
 std::uint64_t hashName(std::string_view name) {
+  if (ShortText::fits(name.size())) {
+    const ShortText text = ShortText::of(name);
+    std::uint64_t hash = foldWord(text.head) * 0x9E37'79B9'7F4A'7C15u;
+    hash = (hash ^ (foldWord(text.tail) + name.size())) * 0xC2B2'AE3D'27D4'EB4Fu;
+    return hash ^ hash >> 32;
+  }
   std::uint64_t hash = 0xCBF29CE484222325u;  // FNV-1a over the folded bytes
   for (char c : name) hash = (hash ^ fold(c)) * 0x100000001B3u;
   return hash;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (ShortText::fits(a.size())) {
+    const ShortText x = ShortText::of(a);
+    const ShortText y = ShortText::of(b);
+    return foldWord(x.head) == foldWord(y.head) && foldWord(x.tail) == foldWord(y.tail);
+  }
+  return compareNames(a, b) == 0;
 }
 
 // A slot holds an entry number in its low half and the high half of the name's hash in
@@ -51,7 +82,7 @@ std::optional<std::size_t> SortedNameList::entryOf(std::string_view name) const 
   const std::uint64_t hash = hashName(name);
   for (std::size_t slot = hash & mask; slots_[slot] != kEmptySlot; slot = (slot + 1) & mask) {
     const std::size_t entry = entryIn(slots_[slot]);
-    if (sameHash(slots_[slot], hash) && compareNames(entries_[entry].name, name) == 0) return entry;
+    if (sameHash(slots_[slot], hash) && sameName(entries_[entry].name, name)) return entry;
   }
   return std::nullopt;
 }

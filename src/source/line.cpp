@@ -8,7 +8,7 @@
 #include "codegen/isa.hpp"
 #include "output/listing.hpp"
 #include "source/line_reader.hpp"
-#include "source/short_text.hpp"
+#include "runtime/short_text.hpp"
 
 namespace nimtor {
 

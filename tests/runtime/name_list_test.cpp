@@ -50,6 +50,44 @@ TEST(SortedNameList, SortsCaseInsensitivelyAndFindsEveryEntry) {
   EXPECT_FALSE(list.find("zeta "));
 }
 
+TEST(SortedNameList, OnlyAsciiLettersDifferInCase) {
+  // Bytes 0x20 apart that are not a letter pair name different entries: @ `, [ {, ] }, ^ ~,
+  // and bytes above 0x7F.
+  struct Pair {
+    std::string a;
+    std::string b;
+    bool same;
+  };
+  std::vector<Pair> pairs = {{"@a", "`a", false},
+                             {"x[", "x{", false},
+                             {"]]]]]]]]]", "}}}}}}}}}", false},
+                             {"^~", "~~", false},
+                             {"\xC1\xC1", "\xE1\xE1", false},
+                             {"Az", "aZ", true},
+                             {"a\0", "A\0", true}};
+  // A case difference at every place of names from 1 to 20 bytes, and a one-byte
+  // difference that is no case difference.
+  for (std::size_t size = 1; size <= 20; ++size) {
+    const std::string base = std::string("abcdefghijklmnopqrstuvwxyz").substr(0, size);
+    for (std::size_t i = 0; i < size; ++i) {
+      std::string upper = base;
+      upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+      std::string other = base;
+      other[i] = '_';
+      pairs.push_back({base, upper, true});
+      pairs.push_back({base, other, false});
+    }
+  }
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.a + " / " + p.b);
+    SortedNameList list;
+    list.addObject(p.a, 1);
+    list.addObject(p.b, 2);
+    EXPECT_EQ(list.count(), p.same ? 1u : 2u);
+    EXPECT_EQ(list.valueOf(p.b), p.same ? 1 : 2);
+  }
+}
+
 TEST(SortedNameList, KeepsSixtyFourBitValues) {
   SortedNameList list;
   list.addObject("far", 5'000'000'000);
