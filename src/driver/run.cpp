@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #if defined(__linux__)
@@ -113,10 +114,18 @@ std::optional<SourceText> readSource(const fs::path& path) {
   return text;
 }
 
-// Creates or empties `path`, unless it is the source file itself.
-bool createOutput(std::ofstream& out, const fs::path& source, const fs::path& path) {
+// Creates or empties `path`, unless it is the source file itself. A regular file that
+// already holds `size` bytes, as many as are about to be written, is written over in
+// place instead: emptying a file can make the file system wait for the writing of the
+// outputs before it, for longer than the rest of a small run.
+bool createOutput(std::ofstream& out, const fs::path& source, const fs::path& path,
+                  std::optional<std::uintmax_t> size = std::nullopt) {
   std::error_code ec;
   if (fs::exists(path, ec) && fs::equivalent(source, path, ec)) return false;
+  if (size && fs::is_regular_file(path, ec) && fs::file_size(path, ec) == *size && !ec) {
+    out.open(path, std::ios::binary | std::ios::in | std::ios::out);
+    if (out.is_open()) return true;
+  }
   out.open(path, std::ios::binary | std::ios::trunc);
   return out.is_open();
 }
@@ -205,12 +214,15 @@ int runCommandLine(std::span<const char* const> args, std::ostream& console) {
     fileFaults = true;
   }
 
+  std::ostringstream image;
+  writeBinaryFile(ctx, image);
+  const std::string bits = std::move(image).str();
   std::ofstream binary;
-  if (!createOutput(binary, source, names.binary)) {
+  if (!createOutput(binary, source, names.binary, bits.size())) {
     say(console, "Can't create binary file!");
     fileFaults = true;
   } else {
-    writeBinaryFile(ctx, binary);
+    binary.write(bits.data(), static_cast<std::streamsize>(bits.size()));
     if (!closeOutput(binary)) {
       say(console, "Can't write binary file!");
       fileFaults = true;

@@ -156,6 +156,24 @@ TEST(Driver, ListFileCannotBeCreatedStopsBeforeAnyPass) {
   }
 }
 
+TEST(Driver, EarlierBinaryFileOfAnySizeIsReplaced) {
+  // One of the same size is written over in place, and so is every name it has.
+  const Assembly expected = assembleText(kProgram);
+  ASSERT_EQ(expected.binary.size(), 1659u);
+  for (const std::size_t oldSize : {std::size_t{0}, std::size_t{1658}, std::size_t{1659},
+                                    std::size_t{1660}, std::size_t{100'000}}) {
+    SCOPED_TRACE(oldSize);
+    TempDir dir;
+    writeBytes(dir / "prog.src", kProgram);
+    writeBytes(dir / "prog.bin", std::string(oldSize, '7'));
+    fs::create_hard_link(dir / "prog.bin", dir / "other.bin");
+    const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readBytes(dir / "prog.bin"), expected.binary);
+    EXPECT_EQ(readBytes(dir / "other.bin"), expected.binary);
+  }
+}
+
 TEST(Driver, BinaryFileCannotBeCreated) {
   TempDir dir;
   writeBytes(dir / "prog.src", "rst\nfoo\n");
