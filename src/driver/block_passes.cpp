@@ -12,7 +12,6 @@
 
 #include "runtime/background_task.hpp"
 #include "runtime/ordered_work.hpp"
-#include "runtime/string_sink.hpp"
 #include "source/line.hpp"
 #include "source/line_reader.hpp"
 
@@ -27,13 +26,12 @@ struct SizedBlock {
   std::int64_t lastSegment = -1;  // relative counter of the block's last .segment, if any
 };
 
-struct EmittedBlock {
-  std::string list;
-  std::string console;
-  std::int64_t errors = 0;
-  SegmentTable segments;
-  ProgramImage image;
-  BlockStart end;
+// A block's emitting pass has a context of its own, which lists into memory; slots are
+// reused, so that memory is taken once. Slots worked on by different threads share no
+// cache line: the counters change on every line.
+struct alignas(128) EmittedBlock {
+  AssemblerContext ctx;
+  std::ostringstream console;
 };
 
 // Enough result slots that no thread waits for one while an earlier block is finished.
@@ -61,22 +59,17 @@ void sizeBlock(std::string_view block, SizedBlock& out) {
 
 void emitBlock(const LabelTable& labels, std::string_view block, const BlockStart& start,
                EmittedBlock& out) {
-  AssemblerContext ctx;
+  AssemblerContext& ctx = out.ctx;
   startPass(ctx, Pass::Emitting, start);
   ctx.sharedLabels = &labels;
-  out.list.clear();
-  StringSink sink(out.list);
-  std::ostream list(&sink);
-  ctx.list.attach(&list);
-  std::ostringstream console;
-  ctx.console = &console;
+  ctx.errorCount = 0;
+  ctx.segments = SegmentTable{};
+  ctx.image = ProgramImage{};
+  // A listing row is about twice its line.
+  ctx.list.collect(2 * block.size() + 4096);
+  out.console.str({});
+  ctx.console = &out.console;
   assembleLines(ctx, block);
-  ctx.list.attach(nullptr);
-  out.console = std::move(console).str();
-  out.errors = ctx.errorCount;
-  out.segments = std::move(ctx.segments);
-  out.image = ctx.image;
-  out.end = {ctx.locationCounter, ctx.segmentBase, ctx.lineNumber};
 }
 
 }  // namespace
@@ -154,17 +147,19 @@ void runEmittingPass(AssemblerContext& ctx, const SizedSource& source, const Pas
           assembleLines(ctx, source.blocks[k]);
           return;
         }
-        EmittedBlock& block = emitted[k % window];
-        ctx.list.put(block.list);
-        if (ctx.console != nullptr && !block.console.empty())
-          *ctx.console << block.console << std::flush;
-        ctx.errorCount += block.errors;
+        const AssemblerContext& block = emitted[k % window].ctx;
+        ctx.list.put(block.list.collected());
+        if (const std::string_view console = emitted[k % window].console.view();
+            ctx.console != nullptr && !console.empty())
+          *ctx.console << console << std::flush;
+        ctx.errorCount += block.errorCount;
         for (std::size_t i = 0; i < block.segments.count(); ++i)
           ctx.segments.addObject(block.segments.addedName(i), block.segments.addedValue(i));
         // The counter only grows, so no two blocks store a word at the same address.
         for (std::size_t i = 0; i < ctx.image.bytes.size(); ++i)
           ctx.image.bytes[i] |= block.image.bytes[i];
-        startPass(ctx, Pass::Emitting, block.end);
+        startPass(ctx, Pass::Emitting,
+                  {block.locationCounter, block.segmentBase, block.lineNumber});
       });
 }
 

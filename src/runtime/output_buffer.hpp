@@ -23,28 +23,50 @@ class OutputBuffer {
   // Sends everything that follows to `sink`, after what is buffered went to the old one.
   void attach(std::ostream* sink) {
     flush();
+    used_ = 0;  // what was collected
     sink_ = sink;
-    if (sink_ != nullptr && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kCapacity);
+    collecting_ = false;
+    if (sink_ != nullptr) makeRoom(kCapacity);
   }
-  bool attached() const { return sink_ != nullptr; }
+  bool attached() const { return sink_ != nullptr || collecting_; }
+
+  // Keeps everything that follows in memory, in a buffer that grows as needed, until
+  // collected() is read and clear() starts over; the memory stays for the next use.
+  void collect(std::size_t expected) {
+    attach(nullptr);
+    collecting_ = true;
+    makeRoom(expected);
+  }
+  std::string_view collected() const { return {buffer_.get(), used_}; }
+  void clear() { used_ = 0; }
 
   // Room for `size` bytes (at most kMaxReserve) to be written and then committed; null
   // when detached.
   static constexpr std::size_t kMaxReserve = 256;
   char* reserve(std::size_t size) {
-    if (sink_ == nullptr) return nullptr;
-    if (size > kCapacity - used_) flush();
+    if (!attached()) return nullptr;
+    if (size > capacity_ - used_) {
+      if (collecting_) {
+        makeRoom(2 * (used_ + size));
+      } else {
+        flush();
+      }
+    }
     return buffer_.get() + used_;
   }
   void commit(std::size_t size) { used_ += size; }
 
   void put(std::string_view text) {
-    if (sink_ == nullptr) return;
-    if (text.size() > kCapacity - used_) {
-      flush();
-      if (text.size() >= kCapacity) {
-        sink_->write(text.data(), static_cast<std::streamsize>(text.size()));
-        return;
+    if (!attached()) return;
+    if (text.size() > capacity_ - used_) {
+      if (collecting_) {
+        makeRoom(2 * (used_ + text.size()));
+      } else {
+        flush();
+        if (text.size() >= capacity_) {
+          sink_->write(text.data(), static_cast<std::streamsize>(text.size()));
+          return;
+        }
       }
     }
     std::memcpy(buffer_.get() + used_, text.data(), text.size());
@@ -89,8 +111,20 @@ class OutputBuffer {
 
  private:
   static constexpr std::size_t kCapacity = 1 << 16;
+
+  // A buffer of at least `capacity` bytes, keeping what is in it.
+  void makeRoom(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used_ > 0) std::memcpy(larger.get(), buffer_.get(), used_);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
+  }
+
   std::ostream* sink_ = nullptr;
+  bool collecting_ = false;
   std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t used_ = 0;
 };
 
