@@ -82,7 +82,7 @@ std::optional<std::size_t> SortedNameList::entryOf(std::string_view name) const 
   const std::uint64_t hash = hashName(name);
   for (std::size_t slot = hash & mask; slots_[slot] != kEmptySlot; slot = (slot + 1) & mask) {
     const std::size_t entry = entryIn(slots_[slot]);
-    if (sameHash(slots_[slot], hash) && sameName(entries_[entry].name, name)) return entry;
+    if (sameHash(slots_[slot], hash) && sameName(nameOf(entry), name)) return entry;
   }
   return std::nullopt;
 }
@@ -91,7 +91,7 @@ void SortedNameList::grow() {
   const std::size_t size = slots_.empty() ? 16 : 2 * slots_.size();
   slots_.assign(size, kEmptySlot);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const std::uint64_t hash = hashName(entries_[i].name);
+    const std::uint64_t hash = hashName(nameOf(i));
     std::size_t slot = hash & (size - 1);
     while (slots_[slot] != kEmptySlot) slot = (slot + 1) & (size - 1);
     slots_[slot] = slotFor(hash, i);
@@ -100,7 +100,8 @@ void SortedNameList::grow() {
 
 void SortedNameList::addObject(std::string_view name, std::int64_t value) {
   if (entryOf(name)) return;
-  entries_.push_back(Entry{std::string(name), value});
+  names_.append(name);
+  entries_.push_back(Entry{names_.size(), value});
   order_.clear();
   // Keep the table at most half full so that probes stay short.
   if (2 * entries_.size() > slots_.size()) {
@@ -129,7 +130,7 @@ void SortedNameList::sortEntries() const {
     std::uint64_t tail;
     std::uint32_t entry;
   };
-  const auto pack = [](const std::string& name, std::size_t from) {
+  const auto pack = [](std::string_view name, std::size_t from) {
     std::uint64_t key = 0;
     for (std::size_t b = from; b < from + 8; ++b)
       key = key << 8 | (b < name.size() ? fold(name[b]) : 0u);
@@ -137,12 +138,11 @@ void SortedNameList::sortEntries() const {
   };
   std::vector<Keyed> keyed(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i)
-    keyed[i] =
-        Keyed{pack(entries_[i].name, 0), pack(entries_[i].name, 8), static_cast<std::uint32_t>(i)};
+    keyed[i] = Keyed{pack(nameOf(i), 0), pack(nameOf(i), 8), static_cast<std::uint32_t>(i)};
   std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
     if (a.head != b.head) return a.head < b.head;
     if (a.tail != b.tail) return a.tail < b.tail;
-    return compareNames(entries_[a.entry].name, entries_[b.entry].name) < 0;
+    return compareNames(nameOf(a.entry), nameOf(b.entry)) < 0;
   });
   order_.resize(keyed.size());
   for (std::size_t i = 0; i < keyed.size(); ++i) order_[i] = keyed[i].entry;
@@ -152,9 +152,9 @@ void SortedNameList::sort() const {
   if (order_.size() != entries_.size()) sortEntries();
 }
 
-const SortedNameList::Entry& SortedNameList::sortedEntry(std::size_t index) const {
+std::size_t SortedNameList::sortedEntry(std::size_t index) const {
   sort();
-  return entries_[order_[index]];
+  return order_[index];
 }
 
 std::optional<std::size_t> SortedNameList::find(std::string_view name) const {
@@ -163,7 +163,7 @@ std::optional<std::size_t> SortedNameList::find(std::string_view name) const {
   std::size_t high = entries_.size();
   while (low < high) {  // binary search of the sorted order
     const std::size_t mid = low + (high - low) / 2;
-    const int order = compareNames(sortedEntry(mid).name, name);
+    const int order = compareNames(nameOf(sortedEntry(mid)), name);
     if (order == 0) return mid;
     if (order < 0) {
       low = mid + 1;
@@ -174,12 +174,12 @@ std::optional<std::size_t> SortedNameList::find(std::string_view name) const {
   return std::nullopt;
 }
 
-const std::string& SortedNameList::strings(std::size_t index) const {
-  return sortedEntry(index).name;
+std::string_view SortedNameList::strings(std::size_t index) const {
+  return nameOf(sortedEntry(index));
 }
 
 std::int64_t SortedNameList::objects(std::size_t index) const {
-  return sortedEntry(index).value;
+  return entries_[sortedEntry(index)].value;
 }
 
 }  // namespace nimtor

@@ -29,23 +29,30 @@ class SortedNameList {
   // Sorted access; indices run over the names in ascending order.
   std::optional<std::size_t> find(std::string_view name) const;
   std::size_t count() const { return entries_.size(); }
-  const std::string& strings(std::size_t index) const;
+  std::string_view strings(std::size_t index) const;
   std::int64_t objects(std::size_t index) const;
 
   // Access in order of first addition, which is what merging lists in order needs.
-  std::string_view addedName(std::size_t index) const { return entries_[index].name; }
+  std::string_view addedName(std::size_t index) const { return nameOf(index); }
   std::int64_t addedValue(std::size_t index) const { return entries_[index].value; }
 
  private:
+  // Names are kept one after another in one string: an entry is its name's end there
+  // and its value, a third of the memory of a string per entry.
   struct Entry {
-    std::string name;
+    std::size_t end;
     std::int64_t value;
   };
+  std::string_view nameOf(std::size_t entry) const {
+    const std::size_t begin = entry == 0 ? 0 : entries_[entry - 1].end;
+    return std::string_view(names_).substr(begin, entries_[entry].end - begin);
+  }
   std::optional<std::size_t> entryOf(std::string_view name) const;
   void grow();
-  const Entry& sortedEntry(std::size_t index) const;
+  std::size_t sortedEntry(std::size_t index) const;
   void sortEntries() const;
 
+  std::string names_;
   std::vector<Entry> entries_;        // in order of first addition
   std::vector<std::uint64_t> slots_;  // open-addressing hash of entry numbers
   // Entry numbers in sorted order, built when first read after an addition: sorting on

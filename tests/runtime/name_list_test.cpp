@@ -10,7 +10,7 @@ namespace {
 
 std::vector<std::string> names(const SortedNameList& list) {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < list.count(); ++i) out.push_back(list.strings(i));
+  for (std::size_t i = 0; i < list.count(); ++i) out.emplace_back(list.strings(i));
   return out;
 }
 
