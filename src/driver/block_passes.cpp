@@ -6,6 +6,7 @@
 // lines come out in source order.
 #include "driver/block_passes.hpp"
 
+#include <algorithm>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -44,6 +45,15 @@ void startPass(AssemblerContext& ctx, Pass pass, const BlockStart& at) {
   ctx.locationCounter = at.locationCounter;
   ctx.segmentBase = at.segmentBase;
   ctx.lineNumber = at.lineNumber;
+}
+
+// Console lines go out one at a time, each flushed, as the line-by-line pass prints them.
+void printLines(std::ostream& console, std::string_view lines) {
+  while (!lines.empty()) {
+    const std::size_t end = std::min(lines.find('\n'), lines.size() - 1) + 1;
+    console << lines.substr(0, end) << std::flush;
+    lines.remove_prefix(end);
+  }
 }
 
 void sizeBlock(std::string_view block, SizedBlock& out) {
@@ -149,9 +159,7 @@ void runEmittingPass(AssemblerContext& ctx, const SizedSource& source, const Pas
         }
         const AssemblerContext& block = emitted[k % window].ctx;
         ctx.list.put(block.list.collected());
-        if (const std::string_view console = emitted[k % window].console.view();
-            ctx.console != nullptr && !console.empty())
-          *ctx.console << console << std::flush;
+        if (ctx.console != nullptr) printLines(*ctx.console, emitted[k % window].console.view());
         ctx.errorCount += block.errorCount;
         for (std::size_t i = 0; i < block.segments.count(); ++i)
           ctx.segments.addObject(block.segments.addedName(i), block.segments.addedValue(i));
