@@ -31,9 +31,9 @@ struct ShortText {
   // Where the first byte equal to `c` is, if any.
   constexpr std::optional<std::size_t> find(char c, std::size_t size) const {
     if (const std::uint64_t found = matches(head, c); found != 0)
-      return std::countr_zero(found) / 8u;
+      return static_cast<std::size_t>(std::countr_zero(found)) / 8;
     if (const std::uint64_t found = matches(tail, c); found != 0)
-      return size - width + std::countr_zero(found) / 8u;
+      return size - width + static_cast<std::size_t>(std::countr_zero(found)) / 8;
     return std::nullopt;
   }
 
