@@ -50,14 +50,18 @@ bool sameName(std::string_view a, std::string_view b) {
   return compareNames(a, b) == 0;
 }
 
-// A slot holds an entry number in its low half and the high half of the name's hash in
-// its upper half, so that probing past other names rarely has to read them.
+// A slot holds an entry number in its low half and the low half of the name's hash in
+// its upper half: probing past other names rarely has to read them, and the table grows
+// without hashing every name again.
 constexpr std::uint64_t kEmptySlot = ~std::uint64_t{0};
 std::uint64_t slotFor(std::uint64_t hash, std::size_t entry) {
-  return (hash & 0xFFFF'FFFF'0000'0000u) | static_cast<std::uint32_t>(entry);
+  return hash << 32 | static_cast<std::uint32_t>(entry);
+}
+std::uint64_t hashIn(std::uint64_t slot) {
+  return slot >> 32;
 }
 bool sameHash(std::uint64_t slot, std::uint64_t hash) {
-  return ((slot ^ hash) & 0xFFFF'FFFF'0000'0000u) == 0;
+  return hashIn(slot) == (hash & 0xFFFF'FFFFu);
 }
 std::size_t entryIn(std::uint64_t slot) {
   return static_cast<std::uint32_t>(slot);
@@ -89,29 +93,31 @@ std::optional<std::size_t> SortedNameList::entryOf(std::string_view name) const 
 
 void SortedNameList::grow() {
   const std::size_t size = slots_.empty() ? 16 : 2 * slots_.size();
-  slots_.assign(size, kEmptySlot);
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const std::uint64_t hash = hashName(nameOf(i));
+  std::vector<std::uint64_t> old(size, kEmptySlot);
+  old.swap(slots_);
+  // The half of the hash a slot keeps places it in any table of up to 2^32 slots.
+  const bool placedBySlot = size <= (std::size_t{1} << 32);
+  for (const std::uint64_t entrySlot : old) {
+    if (entrySlot == kEmptySlot) continue;
+    const std::uint64_t hash =
+        placedBySlot ? hashIn(entrySlot) : hashName(nameOf(entryIn(entrySlot)));
     std::size_t slot = hash & (size - 1);
     while (slots_[slot] != kEmptySlot) slot = (slot + 1) & (size - 1);
-    slots_[slot] = slotFor(hash, i);
+    slots_[slot] = entrySlot;
   }
 }
 
 void SortedNameList::addObject(std::string_view name, std::int64_t value) {
-  if (entryOf(name)) return;
-  names_.append(name);
-  entries_.push_back(Entry{names_.size(), value});
-  order_.clear();
   // Keep the table at most half full so that probes stay short.
-  if (2 * entries_.size() > slots_.size()) {
-    grow();
-    return;
-  }
+  if (2 * (entries_.size() + 1) > slots_.size()) grow();
   const std::size_t mask = slots_.size() - 1;
   const std::uint64_t hash = hashName(name);
   std::size_t slot = hash & mask;
-  while (slots_[slot] != kEmptySlot) slot = (slot + 1) & mask;
+  for (; slots_[slot] != kEmptySlot; slot = (slot + 1) & mask)
+    if (sameHash(slots_[slot], hash) && sameName(nameOf(entryIn(slots_[slot])), name)) return;
+  names_.append(name);
+  entries_.push_back(Entry{names_.size(), value});
+  order_.clear();
   slots_[slot] = slotFor(hash, entries_.size() - 1);
 }
 
