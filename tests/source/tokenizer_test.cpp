@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,34 @@ TEST(Tokenizer, LongTokensAndRunsOfDelimiters) {
       "\x80\xFF\xA0"
       "abc\x7F\x01\x2B\x2D";  // bytes near and above the delimiters
   EXPECT_EQ(tokens(high + "," + high), (Strings{high, high}));
+}
+
+// Splits the plain way, one byte at a time.
+Strings referenceTokens(std::string_view line) {
+  Strings out;
+  std::string token;
+  for (const char c : line) {
+    if (c == ' ' || c == ',' || c == '\t') {
+      if (!token.empty()) out.push_back(token);
+      token.clear();
+    } else {
+      token += c;
+    }
+  }
+  if (!token.empty()) out.push_back(token);
+  return out;
+}
+
+TEST(Tokenizer, AgreesWithAByteByByteSplitOnRandomLines) {
+  // Delimiters, the bytes one bit away from them, NUL and bytes above 0x7F, in lines of
+  // every length around the eight-byte groups.
+  const std::string alphabet = std::string(" ,\t!-\x08\x00\xA0\xAC\x89" "ab;:", 14);
+  std::mt19937 random(7);
+  for (int n = 0; n < 20'000; ++n) {
+    std::string line(random() % 40, ' ');
+    for (char& c : line) c = alphabet[random() % alphabet.size()];
+    ASSERT_EQ(tokens(line), referenceTokens(line)) << testing::PrintToString(line);
+  }
 }
 
 TEST(LineReader, LineEndsAsTextModeReadsThem) {
