@@ -9,10 +9,12 @@ namespace nimtor {
 
 namespace {
 
-bool isByte(AssemblerContext& ctx, std::int32_t n) { return n >= 0 && n <= 255 && !ctx.failed(); }
+bool isByte(AssemblerContext& ctx, std::int32_t n) {
+  return n >= 0 && n <= 255 && !ctx.failed();
+}
 
 // ld x, n / add x, n / sub x, n, and with `threeVariables` also add/sub x, y, z.
-void encodeVariableArithmetic(AssemblerContext& ctx, Operand first, const Form& immediate,
+void encodeVariableArithmetic(AssemblerContext& ctx, const Operand& first, const Form& immediate,
                               const Form* threeVariables) {
   if (countOnly(ctx)) return;
   std::uint16_t word = 0;
@@ -54,7 +56,7 @@ void encodeVariableArithmetic(AssemblerContext& ctx, Operand first, const Form& 
 }  // namespace
 
 // set_pwm n / set_pwm x
-void encodeSetPwm(AssemblerContext& ctx, Operand first) {
+void encodeSetPwm(AssemblerContext& ctx, const Operand& first) {
   if (countOnly(ctx)) return;
   std::int64_t word = 0;
   if (!first) {
@@ -73,13 +75,13 @@ void encodeSetPwm(AssemblerContext& ctx, Operand first) {
   emitWord(ctx, word);
 }
 
-void encodeLd(AssemblerContext& ctx, Operand first) {
+void encodeLd(AssemblerContext& ctx, const Operand& first) {
   encodeVariableArithmetic(ctx, first, kLd, nullptr);
 }
-void encodeAdd(AssemblerContext& ctx, Operand first) {
+void encodeAdd(AssemblerContext& ctx, const Operand& first) {
   encodeVariableArithmetic(ctx, first, kAddImm, &kAddVar);
 }
-void encodeSub(AssemblerContext& ctx, Operand first) {
+void encodeSub(AssemblerContext& ctx, const Operand& first) {
   encodeVariableArithmetic(ctx, first, kSubImm, &kSubVar);
 }
 

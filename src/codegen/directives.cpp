@@ -8,7 +8,7 @@
 namespace nimtor {
 
 // .segment name
-void encodeSegment(AssemblerContext& ctx, Operand first) {
+void encodeSegment(AssemblerContext& ctx, const Operand& first) {
   ctx.segmentBase = ctx.locationCounter;
   if (!ctx.emitting()) return;
   ctx.segments.addObject(first.value_or(std::string_view{}), ctx.locationCounter);
@@ -17,7 +17,7 @@ void encodeSegment(AssemblerContext& ctx, Operand first) {
 }
 
 // ds n
-void encodeDs(AssemblerContext& ctx, Operand first) {
+void encodeDs(AssemblerContext& ctx, const Operand& first) {
   if (!ctx.emitting()) {
     // Messages of this pass are never reported.
     if (first) {
@@ -40,7 +40,7 @@ void encodeDs(AssemblerContext& ctx, Operand first) {
 }
 
 // dw n
-void encodeDw(AssemblerContext& ctx, Operand first) {
+void encodeDw(AssemblerContext& ctx, const Operand& first) {
   if (countOnly(ctx)) return;
   writeAddressField(ctx);
   if (!first) {

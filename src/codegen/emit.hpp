@@ -12,7 +12,7 @@ namespace nimtor {
 
 // An encoder gets the token after the mnemonic, if any, and pulls further operands
 // from ctx.tokens itself.
-using Encoder = void (*)(AssemblerContext& ctx, std::optional<std::string_view> first);
+using Encoder = void (*)(AssemblerContext& ctx, const std::optional<std::string_view>& first);
 
 // Stores bits 15-0 of `word` at the counter when the address lies inside program
 // memory, and advances the counter in every case.

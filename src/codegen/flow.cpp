@@ -9,8 +9,12 @@ namespace nimtor {
 
 namespace {
 
-bool isComment(std::string_view token) { return token.front() == ';'; }
-bool has(std::string_view token, char c) { return token.find(c) != std::string_view::npos; }
+bool isComment(std::string_view token) {
+  return token.front() == ';';
+}
+bool has(std::string_view token, char c) {
+  return token.find(c) != std::string_view::npos;
+}
 
 void emitWithCell(AssemblerContext& ctx, std::uint16_t word) {
   writeInstructionCell(ctx, word);
@@ -21,19 +25,23 @@ unsigned segmentRelative(const AssemblerContext& ctx, std::int64_t address) {
   return static_cast<unsigned>((address - ctx.segmentBase) & 0x7F);
 }
 
-void encodeJump(AssemblerContext& ctx, Operand first, const Form& jump) {
+void encodeJump(AssemblerContext& ctx, const Operand& first, const Form& jump) {
   if (countOnly(ctx)) return;
   emitWithCell(ctx, parseJumpOperands(ctx, first, jump));
 }
 
 }  // namespace
 
-void encodeRst(AssemblerContext& ctx, Operand) { emitFixed(ctx, kRst.base); }
-void encodeInt(AssemblerContext& ctx, Operand) { emitFixed(ctx, kInt.base); }
+void encodeRst(AssemblerContext& ctx, const Operand&) {
+  emitFixed(ctx, kRst.base);
+}
+void encodeInt(AssemblerContext& ctx, const Operand&) {
+  emitFixed(ctx, kInt.base);
+}
 
 // end [i] [r]: each of up to two flag tokens sets i if it holds an 'i', else r if it
 // holds an 'r'.
-void encodeEnd(AssemblerContext& ctx, Operand first) {
+void encodeEnd(AssemblerContext& ctx, const Operand& first) {
   if (countOnly(ctx)) return;
   std::array<unsigned, 4> flags{};
   const auto examine = [&](std::string_view token) {
@@ -54,7 +62,7 @@ void encodeEnd(AssemblerContext& ctx, Operand first) {
 
 // trigger w..., s...: a token starting with w or s selects engines 1, 2, 3 and e of its
 // set by the characters it contains anywhere.
-void encodeTrigger(AssemblerContext& ctx, Operand first) {
+void encodeTrigger(AssemblerContext& ctx, const Operand& first) {
   if (countOnly(ctx)) return;
   std::array<unsigned, 4> sets{};  // w e, w 1-3, s e, s 1-3
   const auto examine = [&](std::string_view token) {
@@ -62,8 +70,8 @@ void encodeTrigger(AssemblerContext& ctx, Operand first) {
     if (kind != 'w' && kind != 's') return;
     const std::size_t at = kind == 'w' ? 0 : 2;
     if (has(token, 'e')) sets[at] = 1;
-    sets[at + 1] |= (has(token, '1') ? 1u : 0u) | (has(token, '2') ? 2u : 0u) |
-                    (has(token, '3') ? 4u : 0u);
+    sets[at + 1] |=
+        (has(token, '1') ? 1u : 0u) | (has(token, '2') ? 2u : 0u) | (has(token, '3') ? 4u : 0u);
   };
   if (!first) {
     ctx.fail("no argument");
@@ -75,7 +83,7 @@ void encodeTrigger(AssemblerContext& ctx, Operand first) {
 }
 
 // branch n, label / branch x, label
-void encodeBranch(AssemblerContext& ctx, Operand first) {
+void encodeBranch(AssemblerContext& ctx, const Operand& first) {
   if (countOnly(ctx)) return;
   if (!first) {
     ctx.fail("no argument");
@@ -105,7 +113,7 @@ void encodeBranch(AssemblerContext& ctx, Operand first) {
   emitWithCell(ctx, pack(*form, {head, target}));
 }
 
-std::uint16_t parseJumpOperands(AssemblerContext& ctx, Operand first, const Form& jump) {
+std::uint16_t parseJumpOperands(AssemblerContext& ctx, const Operand& first, const Form& jump) {
   std::array<unsigned, 4> fields{};  // first variable, second variable, skip count
   const auto built = [&] { return pack(jump, fields); };
   if (!first) {
@@ -150,9 +158,17 @@ std::uint16_t parseJumpOperands(AssemblerContext& ctx, Operand first, const Form
   return built();
 }
 
-void encodeJne(AssemblerContext& ctx, Operand first) { encodeJump(ctx, first, kJne); }
-void encodeJe(AssemblerContext& ctx, Operand first) { encodeJump(ctx, first, kJe); }
-void encodeJl(AssemblerContext& ctx, Operand first) { encodeJump(ctx, first, kJl); }
-void encodeJge(AssemblerContext& ctx, Operand first) { encodeJump(ctx, first, kJge); }
+void encodeJne(AssemblerContext& ctx, const Operand& first) {
+  encodeJump(ctx, first, kJne);
+}
+void encodeJe(AssemblerContext& ctx, const Operand& first) {
+  encodeJump(ctx, first, kJe);
+}
+void encodeJl(AssemblerContext& ctx, const Operand& first) {
+  encodeJump(ctx, first, kJl);
+}
+void encodeJge(AssemblerContext& ctx, const Operand& first) {
+  encodeJump(ctx, first, kJge);
+}
 
 }  // namespace nimtor

@@ -42,7 +42,9 @@ struct Form {
   std::array<Field, 4> fields;
 };
 
-constexpr unsigned lowBits(unsigned width) { return (1u << width) - 1; }
+constexpr unsigned lowBits(unsigned width) {
+  return (1u << width) - 1;
+}
 
 constexpr std::uint16_t pack(const Form& form, std::array<unsigned, 4> values) {
   unsigned word = form.base;
@@ -128,16 +130,17 @@ inline constexpr Form kDw         {"dw",            0x0000,              0x0000,
 // wait 0 and ramp 0, 0; wait t before ramp t, 0; the mux words before the ld, add and
 // sub words of rd that share their bits (mux_clr before mux_sel 0 and add rd, 0).
 inline constexpr const Form* kForms[] = {
-    &kRst,        &kInt,        &kMuxClr,    &kMuxMapNext, &kMuxLdNext,  &kMuxMapPrev,
-    &kMuxLdPrev,  &kMuxSel,     &kMuxMapStart, &kMuxLdEnd, &kMuxLdStart, &kMuxLdAddr,
-    &kMuxMapAddr, &kSetPwmVar,  &kRampVar,   &kBranchVar,  &kJne,        &kJl,
-    &kJge,        &kJe,         &kAddVar,    &kSubVar,     &kLd,         &kAddImm,
-    &kSubImm,     &kEnd,        &kTrigger,   &kBranchLoop, &kWait,       &kSetPwmImm,
-    &kRampImm,    &kDw,
+    &kRst,     &kInt,         &kMuxClr,   &kMuxMapNext, &kMuxLdNext, &kMuxMapPrev, &kMuxLdPrev,
+    &kMuxSel,  &kMuxMapStart, &kMuxLdEnd, &kMuxLdStart, &kMuxLdAddr, &kMuxMapAddr, &kSetPwmVar,
+    &kRampVar, &kBranchVar,   &kJne,      &kJl,         &kJge,       &kJe,         &kAddVar,
+    &kSubVar,  &kLd,          &kAddImm,   &kSubImm,     &kEnd,       &kTrigger,    &kBranchLoop,
+    &kWait,    &kSetPwmImm,   &kRampImm,  &kDw,
 };
 
 // The LED numbers mux_sel accepts: 0 to 9, and 16 for all of them.
-constexpr bool ledNumberAccepted(unsigned n) { return n <= 9 || n == 16; }
+constexpr bool ledNumberAccepted(unsigned n) {
+  return n <= 9 || n == 16;
+}
 
 constexpr bool wellFormed(const Form& form) {
   unsigned used = form.fixed;

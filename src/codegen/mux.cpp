@@ -9,7 +9,7 @@ namespace nimtor {
 namespace {
 
 // mux_..._start/end/addr label
-void encodeMuxLabel(AssemblerContext& ctx, Operand first, const Form& form) {
+void encodeMuxLabel(AssemblerContext& ctx, const Operand& first, const Form& form) {
   if (countOnly(ctx)) return;
   unsigned address = 0;
   if (!first) {
@@ -26,22 +26,24 @@ void encodeMuxLabel(AssemblerContext& ctx, Operand first, const Form& form) {
 
 }  // namespace
 
-void encodeMuxLdStart(AssemblerContext& ctx, Operand first) {
+void encodeMuxLdStart(AssemblerContext& ctx, const Operand& first) {
   encodeMuxLabel(ctx, first, kMuxLdStart);
 }
-void encodeMuxLdEnd(AssemblerContext& ctx, Operand first) { encodeMuxLabel(ctx, first, kMuxLdEnd); }
-void encodeMuxLdAddr(AssemblerContext& ctx, Operand first) {
+void encodeMuxLdEnd(AssemblerContext& ctx, const Operand& first) {
+  encodeMuxLabel(ctx, first, kMuxLdEnd);
+}
+void encodeMuxLdAddr(AssemblerContext& ctx, const Operand& first) {
   encodeMuxLabel(ctx, first, kMuxLdAddr);
 }
-void encodeMuxMapStart(AssemblerContext& ctx, Operand first) {
+void encodeMuxMapStart(AssemblerContext& ctx, const Operand& first) {
   encodeMuxLabel(ctx, first, kMuxMapStart);
 }
-void encodeMuxMapAddr(AssemblerContext& ctx, Operand first) {
+void encodeMuxMapAddr(AssemblerContext& ctx, const Operand& first) {
   encodeMuxLabel(ctx, first, kMuxMapAddr);
 }
 
 // mux_sel n
-void encodeMuxSel(AssemblerContext& ctx, Operand first) {
+void encodeMuxSel(AssemblerContext& ctx, const Operand& first) {
   if (countOnly(ctx)) return;
   const std::int32_t n = first ? parseNumber(ctx, *first) : -1;
   unsigned led = 0;
@@ -55,10 +57,20 @@ void encodeMuxSel(AssemblerContext& ctx, Operand first) {
   emitWord(ctx, word);
 }
 
-void encodeMuxClr(AssemblerContext& ctx, Operand) { emitFixed(ctx, kMuxClr.base); }
-void encodeMuxLdNext(AssemblerContext& ctx, Operand) { emitFixed(ctx, kMuxLdNext.base); }
-void encodeMuxLdPrev(AssemblerContext& ctx, Operand) { emitFixed(ctx, kMuxLdPrev.base); }
-void encodeMuxMapNext(AssemblerContext& ctx, Operand) { emitFixed(ctx, kMuxMapNext.base); }
-void encodeMuxMapPrev(AssemblerContext& ctx, Operand) { emitFixed(ctx, kMuxMapPrev.base); }
+void encodeMuxClr(AssemblerContext& ctx, const Operand&) {
+  emitFixed(ctx, kMuxClr.base);
+}
+void encodeMuxLdNext(AssemblerContext& ctx, const Operand&) {
+  emitFixed(ctx, kMuxLdNext.base);
+}
+void encodeMuxLdPrev(AssemblerContext& ctx, const Operand&) {
+  emitFixed(ctx, kMuxLdPrev.base);
+}
+void encodeMuxMapNext(AssemblerContext& ctx, const Operand&) {
+  emitFixed(ctx, kMuxMapNext.base);
+}
+void encodeMuxMapPrev(AssemblerContext& ctx, const Operand&) {
+  emitFixed(ctx, kMuxMapPrev.base);
+}
 
 }  // namespace nimtor

@@ -50,7 +50,7 @@ unsigned parseIncrement(AssemblerContext& ctx) {
 }
 
 // wait t
-void encodeWait(AssemblerContext& ctx, Operand first) {
+void encodeWait(AssemblerContext& ctx, const Operand& first) {
   if (countOnly(ctx)) return;
   std::uint16_t word = 0;
   if (!first) {
@@ -70,8 +70,7 @@ std::uint16_t rampImmediate(AssemblerContext& ctx, float time) {
   if (const unsigned magnitude = increment & 0xFF; magnitude != 0)
     time = time / static_cast<float>(magnitude);
   const std::uint16_t step = encodeStepTime(ctx, time);
-  return static_cast<std::uint16_t>(
-      step | pack(kRampImm, {0, 0, increment}));
+  return static_cast<std::uint16_t>(step | pack(kRampImm, {0, 0, increment}));
 }
 
 // ramp x, p, +-y
@@ -106,7 +105,7 @@ std::uint16_t rampVariable(AssemblerContext& ctx, std::string_view first) {
 
 }  // namespace
 
-void encodeRamp(AssemblerContext& ctx, Operand first) {
+void encodeRamp(AssemblerContext& ctx, const Operand& first) {
   if (countOnly(ctx)) return;
   std::uint16_t word = 0;
   if (!first) {

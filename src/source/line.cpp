@@ -7,8 +7,8 @@
 
 #include "codegen/isa.hpp"
 #include "output/listing.hpp"
-#include "source/line_reader.hpp"
 #include "runtime/short_text.hpp"
+#include "source/line_reader.hpp"
 
 namespace nimtor {
 
