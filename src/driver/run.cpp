@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -89,7 +90,8 @@ struct SourceText {
   std::string_view view() const { return {buffer->data(), size}; }
 };
 
-std::optional<SourceText> readSource(const fs::path& path) {
+// A source too large to be held in memory cannot be read either.
+std::optional<SourceText> readSource(const fs::path& path) try {
   std::error_code ec;
   if (fs::is_directory(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
@@ -112,6 +114,8 @@ std::optional<SourceText> readSource(const fs::path& path) {
   }
   if (in.bad()) return std::nullopt;
   return text;
+} catch (const std::bad_alloc&) {
+  return std::nullopt;
 }
 
 // Creates or empties `path`, unless it is the source file itself. A regular file that

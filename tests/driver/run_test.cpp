@@ -270,6 +270,21 @@ TEST(Driver, NamedPipeSourceIsReadOnceForBothPasses) {
   EXPECT_EQ(readBytes(dir / "prog.hex").substr(0, 12), "C4 00 A0 80 ");
 }
 
+TEST(Driver, SourceTooLargeForMemoryIsNotReadAndTouchesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  TempDir dir;
+  seedOldOutputs(dir, "prog");
+  const auto before = snapshot(dir.path());
+  const ProcessResult r =
+      runNimtor(dir.path(), {"prog.src"}, "truncate -s 300M prog.src && ulimit -v 150000 &&");
+  EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't open src file!\n");
+  EXPECT_EQ(r.status, 2);
+  fs::remove(dir / "prog.src");
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
 TEST(Driver, LargeSourceThroughAPipeIsReadWhole) {
   // A pipe's size is unknown, so its text is read into ever larger buffers.
   TempDir dir;
