@@ -20,7 +20,8 @@ namespace nimtor {
 
 namespace {
 
-struct SizedBlock {
+// Slots worked on by different threads share no cache line (see EmittedBlock).
+struct alignas(128) SizedBlock {
   std::vector<LabelDefinition> labels;  // counters relative to the block's start
   std::int64_t words = 0;
   std::int64_t lines = 0;
