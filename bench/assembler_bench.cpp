@@ -34,14 +34,16 @@ std::string mixedSource(int lines) {
   return source;
 }
 
-// A whole assembly in memory: both passes, listing, object and binary texts.
+// A whole assembly in memory: both passes, listing, object and binary texts; the second
+// argument is the number of threads (0: as many as the machine runs at once).
 void BM_AssembleText(benchmark::State& state) {
   const std::string source = mixedSource(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(assembleText(source));
+  const PassPlan plan{PassPlan{}.blockBytes, static_cast<unsigned>(state.range(1))};
+  for (auto _ : state) benchmark::DoNotOptimize(assembleText(source, plan));
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
 }
-BENCHMARK(BM_AssembleText)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_AssembleText)->Args({1000, 0})->Args({100000, 1})->Args({100000, 0})->UseRealTime();
 
 void BM_Tokenizer(benchmark::State& state) {
   constexpr std::string_view kLine = "loop:   ramp ra, 1, -rb        ; slow fade, engine 2";
