@@ -7,6 +7,7 @@
 #include "driver/block_passes.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -35,6 +36,9 @@ struct alignas(128) EmittedBlock {
   AssemblerContext ctx;
   std::ostringstream console;
 };
+
+// Fewer labels are sorted in less time than a thread takes to start.
+constexpr std::size_t kManyLabels = 4096;
 
 // Enough result slots that no thread waits for one while an earlier block is finished.
 std::size_t windowFor(unsigned threads) {
@@ -144,8 +148,10 @@ void runEmittingPass(AssemblerContext& ctx, const SizedSource& source, const Pas
   const auto inOrder = [&](std::size_t k) {
     return source.blocks[k].size() > 2 * plan.blockBytes + 1;
   };
-  // The trailer reads the labels in order: sorting them meanwhile shortens the run's end.
-  BackgroundTask sortLabels([&labels = ctx.labels] { labels.sort(); });
+  // The trailer reads the labels in order: sorting many meanwhile shortens the run's end.
+  std::optional<BackgroundTask> sortLabels;
+  if (ctx.labels.count() >= kManyLabels)
+    sortLabels.emplace([&labels = ctx.labels] { labels.sort(); });
   runOrdered(
       source.blocks.size(), threads, window,
       [&](std::size_t k) {
