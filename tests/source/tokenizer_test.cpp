@@ -86,7 +86,10 @@ Strings referenceTokens(std::string_view line) {
 TEST(Tokenizer, AgreesWithAByteByByteSplitOnRandomLines) {
   // Delimiters, the bytes one bit away from them, NUL and bytes above 0x7F, in lines of
   // every length around the eight-byte groups.
-  const std::string alphabet = std::string(" ,\t!-\x08\x00\xA0\xAC\x89" "ab;:", 14);
+  const std::string alphabet = std::string(
+      " ,\t!-\x08\x00\xA0\xAC\x89"
+      "ab;:",
+      14);
   std::mt19937 random(7);
   for (int n = 0; n < 20'000; ++n) {
     std::string line(random() % 40, ' ');
