@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "runtime/byte_words.hpp"
 #include "runtime/short_text.hpp"
 
 namespace nimtor {
@@ -17,12 +18,10 @@ unsigned char fold(char c) {
 
 // ASCII capitals of every byte of `word` in lower case.
 constexpr std::uint64_t foldWord(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101u;
-  constexpr std::uint64_t kHigh = kOnes * 0x80;
-  const std::uint64_t low7 = word & ~kHigh;  // no carry crosses a byte below
-  const std::uint64_t atLeastA = low7 + kOnes * (0x80 - 'A');
-  const std::uint64_t pastZ = low7 + kOnes * (0x80 - 'Z' - 1);
-  const std::uint64_t capital = atLeastA & ~pastZ & ~word & kHigh;
+  const std::uint64_t low7 = word & ~kByteHighBits;  // no carry crosses a byte below
+  const std::uint64_t atLeastA = low7 + kByteOnes * (0x80 - 'A');
+  const std::uint64_t pastZ = low7 + kByteOnes * (0x80 - 'Z' - 1);
+  const std::uint64_t capital = atLeastA & ~pastZ & ~word & kByteHighBits;
   return word | capital >> 2;
 }
 

@@ -35,6 +35,20 @@ void runOrdered(std::size_t count, unsigned threads, std::size_t window, Work&& 
   bool finishing = false;
   std::exception_ptr failure;
 
+  // Runs one step without the lock; false, with the failure recorded, when it threw.
+  const auto attempt = [&](std::unique_lock<std::mutex>& lock, auto& step, std::size_t k) {
+    lock.unlock();
+    try {
+      step(k);
+    } catch (...) {
+      lock.lock();
+      if (!failure) failure = std::current_exception();
+      return false;
+    }
+    lock.lock();
+    return true;
+  };
+
   const auto loop = [&] {
     std::unique_lock lock(mutex);
     while (!failure && nextFinish < count) {
@@ -42,16 +56,7 @@ void runOrdered(std::size_t count, unsigned threads, std::size_t window, Work&& 
         // Finishing comes first: it frees the slots that later work needs.
         finishing = true;
         while (!failure && nextFinish < count && done[nextFinish]) {
-          const std::size_t k = nextFinish;
-          lock.unlock();
-          try {
-            finish(k);
-          } catch (...) {
-            lock.lock();
-            if (!failure) failure = std::current_exception();
-            break;
-          }
-          lock.lock();
+          if (!attempt(lock, finish, nextFinish)) break;
           ++nextFinish;
           changed.notify_all();
         }
@@ -59,15 +64,7 @@ void runOrdered(std::size_t count, unsigned threads, std::size_t window, Work&& 
         changed.notify_all();
       } else if (nextStart < count && nextStart < nextFinish + window) {
         const std::size_t k = nextStart++;
-        lock.unlock();
-        try {
-          work(k);
-        } catch (...) {
-          lock.lock();
-          if (!failure) failure = std::current_exception();
-          break;
-        }
-        lock.lock();
+        if (!attempt(lock, work, k)) break;
         done[k] = true;
         changed.notify_all();
       } else {

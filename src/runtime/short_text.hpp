@@ -11,6 +11,8 @@
 #include <optional>
 #include <string_view>
 
+#include "runtime/byte_words.hpp"
+
 namespace nimtor {
 
 struct ShortText {
@@ -28,11 +30,12 @@ struct ShortText {
     return {load(text.data(), width), load(text.data() + size - width, width), width};
   }
 
-  // Where the first byte equal to `c` is, if any.
+  // Where the first byte equal to `c` is, if any; `c` is not NUL, so the zero bytes past a
+  // short window never match.
   constexpr std::optional<std::size_t> find(char c, std::size_t size) const {
-    if (const std::uint64_t found = matches(head, c); found != 0)
+    if (const std::uint64_t found = bytesEqualTo(head, static_cast<unsigned char>(c)); found != 0)
       return static_cast<std::size_t>(std::countr_zero(found)) / 8;
-    if (const std::uint64_t found = matches(tail, c); found != 0)
+    if (const std::uint64_t found = bytesEqualTo(tail, static_cast<unsigned char>(c)); found != 0)
       return size - width + static_cast<std::size_t>(std::countr_zero(found)) / 8;
     return std::nullopt;
   }
@@ -40,8 +43,6 @@ struct ShortText {
   friend constexpr bool operator==(const ShortText&, const ShortText&) = default;
 
  private:
-  static constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101u;
-
   static constexpr std::uint64_t load(const char* p, std::size_t width) {
     if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
       // One load of the window's width; the compiler knows each of the three sizes.
@@ -66,13 +67,6 @@ struct ShortText {
     std::uint64_t v = 0;
     for (std::size_t i = width; i-- > 0;) v = v << 8 | static_cast<unsigned char>(p[i]);
     return v;
-  }
-
-  // The high bit of each byte equal to `c`; bytes past the window are zero and never
-  // match a non-zero `c`. Only the lowest flag is exact, which is the one read.
-  static constexpr std::uint64_t matches(std::uint64_t word, char c) {
-    const std::uint64_t v = word ^ (kOnes * static_cast<unsigned char>(c));
-    return (v - kOnes) & ~v & (kOnes * 0x80);
   }
 };
 

@@ -106,15 +106,9 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
   }
   if (const Encoder encode = findMnemonic(*token)) {
     ctx.errorMessage = {};
-    if (ctx.emitting()) {
-      encode(ctx, ctx.tokens.next());
-    } else if (encode == encodeDs || encode == encodeSegment) {
-      encode(ctx, encode == encodeDs ? ctx.tokens.next() : std::nullopt);
-    } else {
-      // Every other statement is one word in the sizing pass, operands unread: counted
-      // here, which spares the call for most lines of a large source.
-      ++ctx.locationCounter;
-    }
+    // In the sizing pass only ds reads its operand, so no other line needs the token.
+    const bool readsOperand = ctx.emitting() || encode == encodeDs;
+    encode(ctx, readsOperand ? ctx.tokens.next() : std::nullopt);
   } else {
     ctx.fail("wrong syntax");
   }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "runtime/byte_words.hpp"
+
 namespace nimtor {
 
 class Tokenizer {
@@ -41,8 +43,7 @@ class Tokenizer {
   }
 
  private:
-  static constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101u;
-  static constexpr std::uint64_t kSpaces = kOnes * ' ';
+  static constexpr std::uint64_t kSpaces = kByteOnes * ' ';
 
   static std::uint64_t load(const char* p) {
     std::uint64_t word;
@@ -52,9 +53,7 @@ class Tokenizer {
   // The high bit of every byte of `word` that is a delimiter. Bytes above the first
   // delimiter may be flagged falsely; the first flag is always exact.
   static constexpr std::uint64_t delimiters(std::uint64_t word) {
-    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & (kOnes * 0x80); };
-    return zeroBytes(word ^ kSpaces) | zeroBytes(word ^ (kOnes * ',')) |
-           zeroBytes(word ^ (kOnes * '\t'));
+    return bytesEqualTo(word, ' ') | bytesEqualTo(word, ',') | bytesEqualTo(word, '\t');
   }
 
   std::optional<std::string_view> take(const char* begin, const char* p, const char* end) {
