@@ -10,14 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "isa/isa.hpp"
 #include "runtime/decimal_counter.hpp"
 #include "runtime/name_list.hpp"
 #include "runtime/output_buffer.hpp"
 #include "source/tokenizer.hpp"
 
 namespace nimtor {
-
-inline constexpr std::int64_t kMemoryWords = 96;
 
 enum class Pass : std::uint8_t { Sizing = 0, Emitting = 1 };
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "codegen/context.hpp"
-#include "codegen/isa.hpp"
+#include "isa/isa.hpp"
 
 namespace nimtor {
 
@@ -23,7 +23,7 @@ void encodeDw(AssemblerContext& ctx, const Operand& first);
 void encodeRamp(AssemblerContext& ctx, const Operand& first);
 void encodeWait(AssemblerContext& ctx, const Operand& first);
 // Prescale bit and step count in place (bits 14-9), or 0 with "too long time".
-std::uint16_t encodeStepTime(AssemblerContext& ctx, float seconds);
+std::uint16_t stepTimeWord(AssemblerContext& ctx, float seconds);
 // The 9-bit increment code of the next token, or 0 with a message.
 unsigned parseIncrement(AssemblerContext& ctx);
 

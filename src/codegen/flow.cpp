@@ -3,6 +3,7 @@
 // address, whatever the segment.
 #include "codegen/emit.hpp"
 #include "codegen/encoders.hpp"
+#include "isa/operand_codes.hpp"
 #include "source/operands.hpp"
 
 namespace nimtor {
@@ -19,10 +20,6 @@ bool has(std::string_view token, char c) {
 void emitWithCell(AssemblerContext& ctx, std::uint16_t word) {
   writeInstructionCell(ctx, word);
   emitWord(ctx, word);
-}
-
-unsigned segmentRelative(const AssemblerContext& ctx, std::int64_t address) {
-  return static_cast<unsigned>((address - ctx.segmentBase) & 0x7F);
 }
 
 void encodeJump(AssemblerContext& ctx, const Operand& first, const Form& jump) {
@@ -108,7 +105,7 @@ void encodeBranch(AssemblerContext& ctx, const Operand& first) {
   } else if (const std::optional<std::int64_t> address = ctx.findLabel(*label); !address) {
     ctx.fail("label not found");
   } else {
-    target = segmentRelative(ctx, *address);
+    target = encodeTarget(*address, ctx.segmentBase);
   }
   emitWithCell(ctx, pack(*form, {head, target}));
 }
@@ -147,10 +144,10 @@ std::uint16_t parseJumpOperands(AssemblerContext& ctx, const Operand& first, con
     ctx.fail("label not found");
     return built();
   }
-  const std::int64_t skip = (*address & 0x7F) - ctx.locationCounter - 1;
+  const std::int64_t skip = encodeSkip(*address, ctx.locationCounter);
   if (skip < 0) {
     ctx.fail("only forward jump allowed");
-  } else if (skip > 31) {
+  } else if (skip > kMaxSkip) {
     ctx.fail("too long jump");
   } else {
     fields[2] = static_cast<unsigned>(skip);

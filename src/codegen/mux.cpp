@@ -2,6 +2,7 @@
 // (low 7 bits), not relative to the segment as branch does.
 #include "codegen/emit.hpp"
 #include "codegen/encoders.hpp"
+#include "isa/operand_codes.hpp"
 #include "source/operands.hpp"
 
 namespace nimtor {
@@ -17,7 +18,7 @@ void encodeMuxLabel(AssemblerContext& ctx, const Operand& first, const Form& for
   } else if (const std::optional<std::int64_t> value = ctx.findLabel(*first); !value) {
     ctx.fail("label not found");
   } else {
-    address = static_cast<unsigned>(*value & 0x7F);
+    address = encodeAddress(*value);
   }
   const std::uint16_t word = pack(form, {address});
   writeInstructionCell(ctx, word);

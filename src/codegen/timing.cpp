@@ -5,28 +5,14 @@
 
 #include "codegen/emit.hpp"
 #include "codegen/encoders.hpp"
-#include "runtime/text.hpp"
+#include "isa/operand_codes.hpp"
 #include "source/operands.hpp"
 
 namespace nimtor {
 
-namespace {
-
-unsigned stepCount(double product) {
-  // An exact half rounds away from zero (see RoundTo); products stay below 32.
-  const auto whole = static_cast<std::int64_t>(RoundTo(product, 0));
-  const auto count = static_cast<unsigned>(whole & 0xFFFF);
-  return count >= 32 ? 31 : count;
-}
-
-}  // namespace
-
-std::uint16_t encodeStepTime(AssemblerContext& ctx, float seconds) {
-  constexpr float kFineLimit = 1.0f / 64;
-  if (!(seconds < 0) && seconds < kFineLimit)
-    return pack(kWait, {0, stepCount(static_cast<double>(seconds) * 2048)});
-  if (!(seconds < 0) && seconds < 0.5f)
-    return pack(kWait, {1, stepCount(static_cast<double>(seconds) * 64)});
+std::uint16_t stepTimeWord(AssemblerContext& ctx, float seconds) {
+  if (const std::optional<StepTime> time = encodeStepTime(seconds))
+    return pack(kWait, {time->prescale, time->count});
   ctx.fail("too long time");
   return 0;
 }
@@ -42,11 +28,9 @@ unsigned parseIncrement(AssemblerContext& ctx) {
     ctx.fail("wrong increment format");
     return 0;
   }
-  if (*value <= -256 || *value >= 256) {
-    ctx.fail("increment out of range");
-    return 0;
-  }
-  return *value < 0 ? 256 + static_cast<unsigned>(-*value) : static_cast<unsigned>(*value);
+  const std::optional<unsigned> code = encodeIncrement(*value);
+  if (!code) ctx.fail("increment out of range");
+  return code.value_or(0);
 }
 
 // wait t
@@ -56,7 +40,7 @@ void encodeWait(AssemblerContext& ctx, const Operand& first) {
   if (!first) {
     ctx.fail("no argument");
   } else if (const std::optional<float> t = parseTime(*first)) {
-    word = encodeStepTime(ctx, *t);
+    word = stepTimeWord(ctx, *t);
   }  // an operand that is no number leaves the word 0 without a message
   writeInstructionCell(ctx, word);
   emitWord(ctx, word);
@@ -67,9 +51,9 @@ namespace {
 // ramp t, i: the time of one step is t divided by the increment's magnitude.
 std::uint16_t rampImmediate(AssemblerContext& ctx, float time) {
   const unsigned increment = parseIncrement(ctx);
-  if (const unsigned magnitude = increment & 0xFF; magnitude != 0)
+  if (const unsigned magnitude = decodeIncrement(increment).magnitude; magnitude != 0)
     time = time / static_cast<float>(magnitude);
-  const std::uint16_t step = encodeStepTime(ctx, time);
+  const std::uint16_t step = stepTimeWord(ctx, time);
   return static_cast<std::uint16_t>(step | pack(kRampImm, {0, 0, increment}));
 }
 

@@ -7,13 +7,12 @@
 #include <iterator>
 #include <string_view>
 
+#include "isa/operand_codes.hpp"
 #include "runtime/text.hpp"
 
 namespace nimtor {
 
 namespace {
-
-constexpr std::string_view kVariables[] = {"ra", "rb", "rc", "rd"};
 
 // The positions the irregular readers take their fields from.
 static_assert(kWait.fields[0].kind == Slot::Prescale && kWait.fields[1].kind == Slot::StepCount);
@@ -82,16 +81,14 @@ std::optional<Reading> readTiming(const Form& form, std::uint16_t word) {
   if (prescale == 1 && count == 0) return std::nullopt;
   Statement s(form);
   if (&form == &kWait) {
-    s.operand(stepTimeText(prescale, count, 1));
+    s.operand(stepTimeText({prescale, count}, 1));
     return s.done();
   }
-  const unsigned increment = field(form, 2, word);
-  const unsigned magnitude = increment & 0xFF;
-  const bool negative = (increment & 0x100) != 0;
-  if (negative && magnitude == 0) return std::nullopt;
-  s.operand(stepTimeText(prescale, count, magnitude == 0 ? 1 : magnitude));
-  std::string signedMagnitude = negative ? "-" : "";
-  signedMagnitude += std::to_string(magnitude);
+  const Increment increment = decodeIncrement(field(form, 2, word));
+  if (increment.negative && increment.magnitude == 0) return std::nullopt;
+  s.operand(stepTimeText({prescale, count}, increment.magnitude == 0 ? 1 : increment.magnitude));
+  std::string signedMagnitude = increment.negative ? "-" : "";
+  signedMagnitude += std::to_string(increment.magnitude);
   s.operand(signedMagnitude);
   return s.done();
 }
@@ -99,10 +96,10 @@ std::optional<Reading> readTiming(const Form& form, std::uint16_t word) {
 // ramp x, p, +y / ramp x, p, -y
 Reading readRampVariable(std::uint16_t word) {
   Statement s(kRampVar);
-  s.operand(kVariables[field(kRampVar, 0, word)]);
+  s.operand(kVariableNames[field(kRampVar, 0, word)]);
   s.operand(field(kRampVar, 1, word) == 1 ? "1" : "0");
   std::string second = field(kRampVar, 2, word) == 1 ? "-" : "+";
-  second += kVariables[field(kRampVar, 3, word)];
+  second += kVariableNames[field(kRampVar, 3, word)];
   s.operand(second);
   return s.done();
 }
@@ -143,7 +140,7 @@ std::optional<Reading> readFields(const Form& form, std::uint16_t word, const Si
       case Slot::None:
         break;
       case Slot::Var:
-        s.operand(kVariables[value]);
+        s.operand(kVariableNames[value]);
         break;
       case Slot::Byte:
       case Slot::Loops:
@@ -156,11 +153,11 @@ std::optional<Reading> readFields(const Form& form, std::uint16_t word, const Si
       case Slot::Word:
         s.operand(dwLiteral(value));
         break;
-      case Slot::Target:  // relative to the segment in force, modulo 128
-        s.label(site.segmentBase + value, site);
+      case Slot::Target:
+        s.label(decodeTarget(value, site.segmentBase), site);
         break;
-      case Slot::Skip:  // the words between the jump and its label
-        s.label(site.address + 1 + value, site);
+      case Slot::Skip:
+        s.label(decodeSkip(value, site.address), site);
         break;
       case Slot::Address:  // the label's address modulo 128
         s.label(value, site);
@@ -211,20 +208,6 @@ std::string labelName(std::int64_t address) {
   std::string name = "L";  // appended rather than "L" + ...: g++ 12 warns falsely on that
   name += IntToHex(address, 2);
   return name;
-}
-
-std::string stepTimeText(unsigned prescale, unsigned count, unsigned magnitude) {
-  // count / 2048 or count / 64 seconds: k fractional binary digits are k decimal ones.
-  const unsigned fractionBits = prescale == 1 ? 6 : 11;
-  const std::uint64_t numerator = std::uint64_t{count} * magnitude;
-  std::string text = std::to_string(numerator >> fractionBits);
-  std::uint64_t fraction = numerator & ((std::uint64_t{1} << fractionBits) - 1);
-  if (fraction == 0) return text;
-  for (unsigned i = 0; i < fractionBits; ++i) fraction *= 5;  // now over 10^k
-  std::string digits = std::to_string(fraction);
-  digits.insert(0, fractionBits - digits.size(), '0');
-  digits.erase(digits.find_last_not_of('0') + 1);
-  return text + "." + digits;
 }
 
 }  // namespace nimtor

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "codegen/isa.hpp"
+#include "isa/isa.hpp"
 
 namespace nimtor {
 
@@ -38,9 +38,5 @@ Decoded decodeWord(std::uint16_t word, const Site& site);
 std::optional<Reading> readAs(const Form& form, std::uint16_t word, const Site& site);
 
 std::string labelName(std::int64_t address);
-
-// A time of `count` steps at the prescale, times `magnitude` (ramp's increment, 1 for
-// wait), as the exact decimal of that binary fraction: it reads back to the same float.
-std::string stepTimeText(unsigned prescale, unsigned count, unsigned magnitude);
 
 }  // namespace nimtor

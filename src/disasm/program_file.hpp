@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "codegen/context.hpp"
+#include "isa/isa.hpp"
 
 namespace nimtor {
 
@@ -26,7 +26,7 @@ struct Segment {
 
 struct ProgramFile {
   FileFormat format = FileFormat::Object;
-  std::array<std::uint16_t, kMemoryWords> words{};
+  ProgramWords words{};
   std::vector<Segment> segments;  // in table order: sorted by name without regard to case
 };
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "codegen/isa.hpp"
+#include "isa/isa.hpp"
 #include "output/listing.hpp"
 #include "runtime/short_text.hpp"
 #include "source/line_reader.hpp"

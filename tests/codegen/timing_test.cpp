@@ -243,7 +243,7 @@ TEST(EncodeStepTime, LimitsAndClamp) {
     SCOPED_TRACE(r.seconds);
     AssemblerContext ctx;
     ctx.pass = Pass::Emitting;
-    EXPECT_EQ(encodeStepTime(ctx, r.seconds), r.bits);
+    EXPECT_EQ(stepTimeWord(ctx, r.seconds), r.bits);
     EXPECT_EQ(ctx.errorMessage, r.message);
   }
 }

@@ -1,14 +1,22 @@
 // The engine instruction set, described once. A form is a base word (fixed bits set,
 // operand bits zero), the mask of the bits it fixes, and up to four operand fields.
-// Encoders pack from these forms; nothing else spells a code word.
+// Encoders pack from these forms, the decoder and the simulator unpack with them;
+// nothing else spells a code word.
 #pragma once
 
-#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace nimtor {
+
+// The chip's program memory: 96 words of 16 bits, addresses 00 to 5F.
+inline constexpr std::int64_t kMemoryWords = 96;
+using ProgramWords = std::array<std::uint16_t, kMemoryWords>;
+
+// The engine variables, numbered by their place here; the names are case-sensitive.
+inline constexpr std::string_view kVariableNames[] = {"ra", "rb", "rc", "rd"};
 
 // What an operand field holds; tells a reader of the word how to show the field.
 enum class Slot : std::uint8_t {
@@ -25,7 +33,7 @@ enum class Slot : std::uint8_t {
   Address,    // absolute label address modulo 128
   Flag,       // a one-bit flag of end or trigger
   Selectors,  // the 1, 2, 3 selectors of a trigger set
-  Led,        // LED number of mux_sel
+  Led,        // mux_sel: LED 1 to 9, 16 for the aux output, 0 for none
   Word,       // a whole data word
 };
 
@@ -137,11 +145,6 @@ inline constexpr const Form* kForms[] = {
     &kWait,    &kSetPwmImm,   &kRampImm,  &kDw,
 };
 
-// The LED numbers mux_sel accepts: 0 to 9, and 16 for all of them.
-constexpr bool ledNumberAccepted(unsigned n) {
-  return n <= 9 || n == 16;
-}
-
 constexpr bool wellFormed(const Form& form) {
   unsigned used = form.fixed;
   for (const Field& f : form.fields) {
@@ -152,7 +155,11 @@ constexpr bool wellFormed(const Form& form) {
   }
   return (form.base & ~form.fixed) == 0 && used == 0xFFFF;
 }
-static_assert(std::ranges::all_of(kForms, [](const Form* f) { return wellFormed(*f); }),
-              "every field must sit on bits of its own, and together they cover the word");
+constexpr bool allWellFormed() {
+  for (const Form* form : kForms)
+    if (!wellFormed(*form)) return false;
+  return true;
+}
+static_assert(allWellFormed(), "every field must sit on bits of its own, and together they cover the word");
 
 }  // namespace nimtor

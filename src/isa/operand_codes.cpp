@@ -1,0 +1,44 @@
+// Step times: the two conversions between seconds and (prescale, count).
+#include "isa/operand_codes.hpp"
+
+#include <cmath>
+
+#include "runtime/text.hpp"
+
+namespace nimtor {
+
+namespace {
+
+unsigned stepCount(double product) {
+  // Products stay below 32 steps, so the cast cannot overflow.
+  const auto whole = static_cast<std::int64_t>(RoundTo(product, 0));
+  const auto count = static_cast<unsigned>(whole & 0xFFFF);
+  return count >= 32 ? 31 : count;
+}
+
+}  // namespace
+
+std::optional<StepTime> encodeStepTime(float seconds) {
+  constexpr float kFineLimit = 1.0f / 64;
+  if (!(seconds < 0) && seconds < kFineLimit)
+    return StepTime{0, stepCount(static_cast<double>(seconds) * 2048)};
+  if (!(seconds < 0) && seconds < 0.5f)
+    return StepTime{1, stepCount(static_cast<double>(seconds) * 64)};
+  return std::nullopt;
+}
+
+std::string stepTimeText(StepTime time, unsigned steps) {
+  // count / 2048 or count / 64 seconds: k fractional binary digits are k decimal ones.
+  const unsigned fractionBits = time.prescale == 1 ? 6 : 11;
+  const std::uint64_t numerator = std::uint64_t{time.count} * steps;
+  std::string text = std::to_string(numerator >> fractionBits);
+  std::uint64_t fraction = numerator & ((std::uint64_t{1} << fractionBits) - 1);
+  if (fraction == 0) return text;
+  for (unsigned i = 0; i < fractionBits; ++i) fraction *= 5;  // now over 10^k
+  std::string digits = std::to_string(fraction);
+  digits.insert(0, fractionBits - digits.size(), '0');
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return text + "." + digits;
+}
+
+}  // namespace nimtor
