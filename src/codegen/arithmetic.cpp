@@ -9,80 +9,67 @@ namespace nimtor {
 
 namespace {
 
-bool isByte(AssemblerContext& ctx, std::int32_t n) {
-  return n >= 0 && n <= 255 && !ctx.failed();
-}
-
-// ld x, n / add x, n / sub x, n, and with `threeVariables` also add/sub x, y, z.
-void encodeVariableArithmetic(AssemblerContext& ctx, const Operand& first, const Form& immediate,
-                              const Form* threeVariables) {
-  if (countOnly(ctx)) return;
-  std::uint16_t word = 0;
-  std::int32_t number = 0;
-  const int x = first ? parseVariable(*first) : -1;
-  const Operand second = x >= 0 ? ctx.tokens.next() : std::nullopt;
-  const int y = second && threeVariables ? parseVariable(*second) : -1;
-  if (!first) {
-    ctx.fail("no variable");
-  } else if (x < 0) {
-    ctx.fail("wrong variable");
-  } else if (!second) {
-    ctx.fail("no data");
-  } else if (y >= 0) {
-    const Operand third = ctx.tokens.next();
-    const int z = third ? parseVariable(*third) : -1;
-    if (z < 0) {
-      ctx.fail("argument missing");
-    } else {
-      word = pack(*threeVariables,
-                  {static_cast<unsigned>(x), static_cast<unsigned>(y), static_cast<unsigned>(z)});
-    }
-  } else {
-    number = parseNumber(ctx, *second);
-    if (isByte(ctx, number)) {
-      word = pack(immediate, {static_cast<unsigned>(x), static_cast<unsigned>(number)});
-    } else {
-      ctx.fail("data format");
-    }
-  }
-  writeInstructionCell(ctx, word);
-  if (number < 0) {
-    skipWord(ctx);
-  } else {
-    emitWord(ctx, word);
-  }
+bool isByte(const ParsedNumber& n) {
+  return n.clean() && n.value >= 0 && n.value <= 255;
 }
 
 }  // namespace
 
 // set_pwm n / set_pwm x
-void encodeSetPwm(AssemblerContext& ctx, const Operand& first) {
+void encodeSetPwm(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   if (countOnly(ctx)) return;
   std::int64_t word = 0;
   if (!first) {
     ctx.fail("no argument");
-  } else if (const int x = parseVariable(*first); x >= 0) {
-    word = pack(kSetPwmVar, {static_cast<unsigned>(x)});
-  } else if (const std::int32_t n = parseNumber(ctx, *first); isByte(ctx, n)) {
-    word = pack(kSetPwmImm, {static_cast<unsigned>(n)});
+  } else if (const std::optional<unsigned> x = parseVariable(*first)) {
+    word = pack(*m.variableForm, {*x});
+  } else if (const ParsedNumber n = parseNumber(*first); isByte(n)) {
+    word = pack(*m.form, {static_cast<unsigned>(n.value)});
   } else {
     // A rejected number still becomes the word: the parser's value itself, which the
     // listing shows in 8 digits when it is negative.
     ctx.fail("wrong argument");
-    word = n;
+    word = n.value;
   }
-  writeInstructionCell(ctx, word);
-  emitWord(ctx, word);
+  emitStatement(ctx, word);
 }
 
-void encodeLd(AssemblerContext& ctx, const Operand& first) {
-  encodeVariableArithmetic(ctx, first, kLd, nullptr);
-}
-void encodeAdd(AssemblerContext& ctx, const Operand& first) {
-  encodeVariableArithmetic(ctx, first, kAddImm, &kAddVar);
-}
-void encodeSub(AssemblerContext& ctx, const Operand& first) {
-  encodeVariableArithmetic(ctx, first, kSubImm, &kSubVar);
+// ld x, n / add x, n / sub x, n, and where the row has a variable form, add/sub x, y, z
+void encodeArithmetic(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
+  if (countOnly(ctx)) return;
+  std::uint16_t word = 0;
+  std::int32_t number = 0;
+  const std::optional<unsigned> x = first ? parseVariable(*first) : std::nullopt;
+  const Operand second = x ? ctx.tokens.next() : std::nullopt;
+  const std::optional<unsigned> y =
+      second && m.variableForm != nullptr ? parseVariable(*second) : std::nullopt;
+  if (!first) {
+    ctx.fail("no variable");
+  } else if (!x) {
+    ctx.fail("wrong variable");
+  } else if (!second) {
+    ctx.fail("no data");
+  } else if (y) {
+    const Operand third = ctx.tokens.next();
+    if (const std::optional<unsigned> z = third ? parseVariable(*third) : std::nullopt) {
+      word = pack(*m.variableForm, {*x, *y, *z});
+    } else {
+      ctx.fail("argument missing");
+    }
+  } else {
+    const ParsedNumber n = parseNumber(*second);
+    number = n.value;
+    if (isByte(n)) {
+      word = pack(*m.form, {*x, static_cast<unsigned>(n.value)});
+    } else {
+      ctx.fail("data format");
+    }
+  }
+  if (number < 0) {
+    emitWithoutWord(ctx, word);
+  } else {
+    emitStatement(ctx, word);
+  }
 }
 
 }  // namespace nimtor

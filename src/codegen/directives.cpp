@@ -8,59 +8,44 @@
 namespace nimtor {
 
 // .segment name
-void encodeSegment(AssemblerContext& ctx, const Operand& first) {
+void encodeSegment(AssemblerContext& ctx, const Mnemonic&, Operand first) {
   ctx.segmentBase = ctx.locationCounter;
   if (!ctx.emitting()) return;
-  ctx.segments.addObject(first.value_or(std::string_view{}), ctx.locationCounter);
-  writeAddressField(ctx);
-  ctx.list.spaces(9);
+  ctx.segments.add(first.value_or(std::string_view{}), ctx.locationCounter);
+  writeAddress(ctx);
+  ctx.cell.append(9, ' ');
 }
 
 // ds n
-void encodeDs(AssemblerContext& ctx, const Operand& first) {
-  if (!ctx.emitting()) {
-    // Messages of this pass are never reported.
-    if (first) {
-      const std::int32_t n = parseNumber(ctx, *first);
-      if (n >= 0) ctx.locationCounter += n;
+void encodeDs(AssemblerContext& ctx, const Mnemonic&, Operand first) {
+  const ParsedNumber n = first ? parseNumber(*first) : ParsedNumber{-1, "no data"};
+  if (ctx.emitting()) {
+    writeAddress(ctx);
+    if (!first) {
+      ctx.fail("no data");
+    } else {
+      if (n.value < 0 || !n.clean()) ctx.fail("data format");
+      ctx.cell.append(4, ' ');
     }
-    return;
+    ctx.cell.append(5, ' ');
   }
-  writeAddressField(ctx);
-  std::int32_t n = -1;
-  if (first) {
-    n = parseNumber(ctx, *first);
-    if (n < 0 || ctx.failed()) ctx.fail("data format");
-    ctx.list.spaces(4);
-  } else {
-    ctx.fail("no data");
-  }
-  ctx.list.spaces(5);
-  if (n >= 0) ctx.locationCounter += n;
+  if (n.value >= 0) ctx.locationCounter += n.value;
 }
 
 // dw n
-void encodeDw(AssemblerContext& ctx, const Operand& first) {
+void encodeDw(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   if (countOnly(ctx)) return;
-  writeAddressField(ctx);
-  if (!first) {
-    ctx.list.put(" ????    ");
-    ctx.fail("no data");
-    skipWord(ctx);
-    return;
-  }
-  const std::int32_t value = parseNumber(ctx, *first);
-  if (value < 0) {
-    ctx.list.put(" XXXX    ");
-    ctx.fail("data format");
-    skipWord(ctx);
+  const ParsedNumber n = first ? parseNumber(*first) : ParsedNumber{-1, "no data"};
+  if (n.value < 0) {
+    writeAddress(ctx);
+    ctx.cell += first ? " XXXX    " : " ????    ";
+    ctx.fail(first ? "data format" : "no data");
+    ++ctx.locationCounter;
     return;
   }
   // A clamped value keeps its "too big number" and is stored as FFFF.
-  ctx.list.put(' ');
-  ctx.list.hex(value, 4);
-  ctx.list.spaces(4);
-  emitWord(ctx, pack(kDw, {static_cast<unsigned>(value)}));
+  if (!n.clean()) ctx.fail(n.fault);
+  emitStatement(ctx, pack(*m.form, {static_cast<unsigned>(n.value)}));
 }
 
 }  // namespace nimtor

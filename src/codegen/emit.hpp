@@ -1,39 +1,28 @@
-// Code emission: storing words in the program image, advancing the location counter,
-// and the listing cell each statement writes before its word is stored.
+// Code emission: the listing cell of a statement and its word, stored at the location
+// counter. The cell is written before the counter moves, so it shows the statement's
+// own address.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 #include "codegen/context.hpp"
 
 namespace nimtor {
 
-// An encoder gets the token after the mnemonic, if any, and pulls further operands
-// from ctx.tokens itself.
-using Encoder = void (*)(AssemblerContext& ctx, const std::optional<std::string_view>& first);
+// The sizing pass of a one-word statement: count its word. True there, so an encoder
+// starts with `if (countOnly(ctx)) return;`.
+bool countOnly(AssemblerContext& ctx);
 
-// Stores bits 15-0 of `word` at the counter when the address lies inside program
-// memory, and advances the counter in every case.
-void emitWord(AssemblerContext& ctx, std::int64_t word);
+// The instruction cell (address, a space, the word in at least four hex digits, four
+// spaces), then bits 15-0 of `word` stored when the address lies inside program memory.
+// The counter advances in every case.
+void emitStatement(AssemblerContext& ctx, std::int64_t word);
 
-// A statement in error that stores no word still takes its address, so the emitting
-// pass keeps the counter the sizing pass gave every later label.
-void skipWord(AssemblerContext& ctx);
+// The cell of a statement in error that stores no word. It still takes its address, so
+// the emitting pass keeps the counter the sizing pass gave every later label.
+void emitWithoutWord(AssemblerContext& ctx, std::int64_t word);
 
-// The whole encoder of an instruction without operands; operand tokens are ignored.
-void emitFixed(AssemblerContext& ctx, std::uint16_t word);
-
-// Address (at least 2 hex digits), a space, the word (at least 4), four spaces.
-void writeInstructionCell(AssemblerContext& ctx, std::int64_t word);
-void writeAddressField(AssemblerContext& ctx);
-
-// The sizing pass of an instruction: count one word and stop. Returns true there.
-inline bool countOnly(AssemblerContext& ctx) {
-  if (ctx.emitting()) return false;
-  ++ctx.locationCounter;
-  return true;
-}
+// The address in at least two hex digits: the start of every cell that names one.
+void writeAddress(AssemblerContext& ctx);
 
 }  // namespace nimtor

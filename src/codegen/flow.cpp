@@ -10,35 +10,60 @@ namespace nimtor {
 
 namespace {
 
-bool isComment(std::string_view token) {
-  return token.front() == ';';
-}
 bool has(std::string_view token, char c) {
   return token.find(c) != std::string_view::npos;
 }
 
-void emitWithCell(AssemblerContext& ctx, std::uint16_t word) {
-  writeInstructionCell(ctx, word);
-  emitWord(ctx, word);
-}
-
-void encodeJump(AssemblerContext& ctx, const Operand& first, const Form& jump) {
-  if (countOnly(ctx)) return;
-  emitWithCell(ctx, parseJumpOperands(ctx, first, jump));
+// The word of a conditional jump: its variables and forward skip count, built as far as
+// the operands allow, with at most one message.
+std::uint16_t jumpWord(AssemblerContext& ctx, const Form& jump, Operand first) {
+  std::array<unsigned, 4> fields{};  // first variable, second variable, skip count
+  const std::optional<unsigned> x = first ? parseVariable(*first) : std::nullopt;
+  if (!first) {
+    ctx.fail("no variables");
+    return pack(jump, fields);
+  }
+  if (!x) {
+    ctx.fail("wrong variable");
+    return pack(jump, fields);
+  }
+  fields[0] = *x;
+  const Operand second = ctx.tokens.next();
+  const std::optional<unsigned> y = second ? parseVariable(*second) : std::nullopt;
+  if (!second || !y) {
+    ctx.fail(second ? "wrong variable" : "no data");
+    return pack(jump, fields);
+  }
+  fields[1] = *y;
+  const Operand label = ctx.tokens.next();
+  if (!label) {
+    ctx.fail("no label");
+    return pack(jump, fields);
+  }
+  if (const std::optional<std::int64_t> address = ctx.findLabel(*label)) {
+    const std::int64_t skip = encodeSkip(*address, ctx.locationCounter);
+    if (skip < 0) {
+      ctx.fail("only forward jump allowed");
+    } else if (skip > kMaxSkip) {
+      ctx.fail("too long jump");
+    } else {
+      fields[2] = static_cast<unsigned>(skip);
+    }
+  }
+  return pack(jump, fields);
 }
 
 }  // namespace
 
-void encodeRst(AssemblerContext& ctx, const Operand&) {
-  emitFixed(ctx, kRst.base);
-}
-void encodeInt(AssemblerContext& ctx, const Operand&) {
-  emitFixed(ctx, kInt.base);
+// rst, int and the mux statements without operands; operand tokens are ignored.
+void encodeFixed(AssemblerContext& ctx, const Mnemonic& m, Operand) {
+  if (countOnly(ctx)) return;
+  emitStatement(ctx, m.form->base);
 }
 
 // end [i] [r]: each of up to two flag tokens sets i if it holds an 'i', else r if it
 // holds an 'r'.
-void encodeEnd(AssemblerContext& ctx, const Operand& first) {
+void encodeEnd(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   if (countOnly(ctx)) return;
   std::array<unsigned, 4> flags{};
   const auto examine = [&](std::string_view token) {
@@ -54,12 +79,12 @@ void encodeEnd(AssemblerContext& ctx, const Operand& first) {
     examine(*first);
     if (const Operand second = ctx.tokens.next(); second && !isComment(*second)) examine(*second);
   }
-  emitWithCell(ctx, pack(kEnd, flags));
+  emitStatement(ctx, pack(*m.form, flags));
 }
 
 // trigger w..., s...: a token starting with w or s selects engines 1, 2, 3 and e of its
 // set by the characters it contains anywhere.
-void encodeTrigger(AssemblerContext& ctx, const Operand& first) {
+void encodeTrigger(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   if (countOnly(ctx)) return;
   std::array<unsigned, 4> sets{};  // w e, w 1-3, s e, s 1-3
   const auto examine = [&](std::string_view token) {
@@ -76,96 +101,42 @@ void encodeTrigger(AssemblerContext& ctx, const Operand& first) {
     examine(*first);
     if (const Operand second = ctx.tokens.next()) examine(*second);
   }
-  emitWithCell(ctx, pack(kTrigger, sets));
+  emitStatement(ctx, pack(*m.form, sets));
 }
 
 // branch n, label / branch x, label
-void encodeBranch(AssemblerContext& ctx, const Operand& first) {
+void encodeBranch(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   if (countOnly(ctx)) return;
+  const Form* form = m.variableForm;
+  unsigned head = 0;  // the variable or the loop count
   if (!first) {
     ctx.fail("no argument");
-    emitWithCell(ctx, kBranchLoop.base);
+    emitStatement(ctx, m.form->base);
     return;
   }
-  const Form* form = &kBranchVar;
-  unsigned head = 0;  // the variable or the loop count
-  if (const int x = parseVariable(*first); x >= 0) {
-    head = static_cast<unsigned>(x);
-  } else if (const std::int32_t n = parseNumber(ctx, *first); n >= 0 && n <= 63) {
-    form = &kBranchLoop;
-    head = static_cast<unsigned>(n);
+  if (const std::optional<unsigned> x = parseVariable(*first)) {
+    head = *x;
+  } else if (const ParsedNumber n = parseNumber(*first); n.value >= 0 && n.value <= 63) {
+    form = m.form;
+    head = static_cast<unsigned>(n.value);
   } else {
     ctx.fail("wrong loops number");
-    emitWithCell(ctx, kBranchLoop.base);
+    emitStatement(ctx, m.form->base);
     return;
   }
   unsigned target = 0;
   if (const Operand label = ctx.tokens.next(); !label) {
     ctx.fail("no label");
-  } else if (const std::optional<std::int64_t> address = ctx.findLabel(*label); !address) {
-    ctx.fail("label not found");
-  } else {
+  } else if (const std::optional<std::int64_t> address = ctx.findLabel(*label)) {
     target = encodeTarget(*address, ctx.segmentBase);
   }
-  emitWithCell(ctx, pack(*form, {head, target}));
+  emitStatement(ctx, pack(*form, {head, target}));
 }
 
-std::uint16_t parseJumpOperands(AssemblerContext& ctx, const Operand& first, const Form& jump) {
-  std::array<unsigned, 4> fields{};  // first variable, second variable, skip count
-  const auto built = [&] { return pack(jump, fields); };
-  if (!first) {
-    ctx.fail("no variables");
-    return built();
-  }
-  const int x = parseVariable(*first);
-  if (x < 0) {
-    ctx.fail("wrong variable");
-    return built();
-  }
-  fields[0] = static_cast<unsigned>(x);
-  const Operand second = ctx.tokens.next();
-  if (!second) {
-    ctx.fail("no data");
-    return built();
-  }
-  const int y = parseVariable(*second);
-  if (y < 0) {
-    ctx.fail("wrong variable");
-    return built();
-  }
-  fields[1] = static_cast<unsigned>(y);
-  const Operand label = ctx.tokens.next();
-  if (!label) {
-    ctx.fail("no label");
-    return built();
-  }
-  const std::optional<std::int64_t> address = ctx.findLabel(*label);
-  if (!address) {
-    ctx.fail("label not found");
-    return built();
-  }
-  const std::int64_t skip = encodeSkip(*address, ctx.locationCounter);
-  if (skip < 0) {
-    ctx.fail("only forward jump allowed");
-  } else if (skip > kMaxSkip) {
-    ctx.fail("too long jump");
-  } else {
-    fields[2] = static_cast<unsigned>(skip);
-  }
-  return built();
-}
-
-void encodeJne(AssemblerContext& ctx, const Operand& first) {
-  encodeJump(ctx, first, kJne);
-}
-void encodeJe(AssemblerContext& ctx, const Operand& first) {
-  encodeJump(ctx, first, kJe);
-}
-void encodeJl(AssemblerContext& ctx, const Operand& first) {
-  encodeJump(ctx, first, kJl);
-}
-void encodeJge(AssemblerContext& ctx, const Operand& first) {
-  encodeJump(ctx, first, kJge);
+// jne / je / jl / jge x, y, label
+void encodeJump(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
+  if (countOnly(ctx)) return;
+  emitStatement(ctx, jumpWord(ctx, *m.form, first));
 }
 
 }  // namespace nimtor

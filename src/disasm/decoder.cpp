@@ -65,7 +65,7 @@ unsigned field(const Form& form, std::size_t index, std::uint16_t word) {
 }
 
 std::string dwLiteral(unsigned value) {
-  const std::string hex = IntToHex(value, 4);
+  const std::string hex = intToHex(value, 4);
   // A B anywhere makes a literal binary, so such words are written in binary.
   if (hex.find('B') == std::string::npos) return "0" + hex + "h";
   std::string bits;
@@ -198,7 +198,7 @@ Decoded decodeWord(std::uint16_t word, const Site& site) {
   }
   if (decoded.chosen.form == &kDw) {
     decoded.note = unfit ? "would be " + unfit->text + ", but no label can stand at " +
-                               IntToHex(*unfit->target, 2)
+                               intToHex(*unfit->target, 2)
                          : "no statement gives this word";
   }
   return decoded;
@@ -206,7 +206,7 @@ Decoded decodeWord(std::uint16_t word, const Site& site) {
 
 std::string labelName(std::int64_t address) {
   std::string name = "L";  // appended rather than "L" + ...: g++ 12 warns falsely on that
-  name += IntToHex(address, 2);
+  name += intToHex(address, 2);
   return name;
 }
 

@@ -6,15 +6,12 @@
 #include <limits>
 #include <optional>
 
-#include "runtime/name_list.hpp"
+#include "runtime/name_table.hpp"
 
 namespace nimtor {
 
 namespace {
 
-constexpr std::size_t kImageRows = 12;
-constexpr std::size_t kBytesPerRow = 16;
-constexpr std::size_t kBinaryLines = 3 + kMemoryWords;
 constexpr std::int64_t kLargestAddress = std::numeric_limits<std::int32_t>::max();
 
 // Lines end at LF; a CR before it is part of the line end. No empty line follows a final LF.
@@ -67,8 +64,8 @@ std::optional<unsigned> binaryLine(std::string_view line, std::size_t digits) {
 
 // "HH HH ... HH " with the last space optional.
 bool readImageRow(std::string_view line, std::uint16_t* words) {
-  if (line.size() != 3 * kBytesPerRow && line.size() != 3 * kBytesPerRow - 1) return false;
-  for (std::size_t i = 0; i < kBytesPerRow; ++i) {
+  if (line.size() != 3 * kObjectRowBytes && line.size() != 3 * kObjectRowBytes - 1) return false;
+  for (std::size_t i = 0; i < kObjectRowBytes; ++i) {
     const int high = hexDigit(line[3 * i]);
     const int low = hexDigit(line[3 * i + 1]);
     if (high < 0 || low < 0) return false;
@@ -89,8 +86,9 @@ std::optional<FileFault> readSegmentLine(std::string_view line, std::size_t numb
   const auto fault = [number](std::string message) {
     return FileFault{number, std::move(message)};
   };
-  if (line.substr(0, 2) != "@ ") return fault("not a segment line (\"@ address name\")");
-  line.remove_prefix(2);
+  if (line.substr(0, kSegmentLinePrefix.size()) != kSegmentLinePrefix)
+    return fault("not a segment line (\"@ address name\")");
+  line.remove_prefix(kSegmentLinePrefix.size());
   std::int64_t address = 0;
   std::size_t digits = 0;
   for (; digits < line.size() && hexDigit(line[digits]) >= 0; ++digits) {
@@ -115,11 +113,11 @@ std::variant<ProgramFile, FileFault> readObject(std::string_view bytes) {
   ProgramFile file;
   file.format = FileFormat::Object;
   Lines lines(bytes);
-  for (std::size_t row = 0; row < kImageRows; ++row) {
+  for (std::size_t row = 0; row < kObjectRows; ++row) {
     const std::optional<std::string_view> line = lines.next();
-    if (!line) return truncated("object file", row, kImageRows, "image rows");
-    if (!readImageRow(*line, &file.words[row * kBytesPerRow / 2])) {
-      if (lines.cutShort()) return truncated("object file", row, kImageRows, "image rows");
+    if (!line) return truncated("object file", row, kObjectRows, "image rows");
+    if (!readImageRow(*line, &file.words[row * kObjectRowBytes / 2])) {
+      if (lines.cutShort()) return truncated("object file", row, kObjectRows, "image rows");
       return FileFault{lines.number(), "not an image row of 16 hexadecimal bytes"};
     }
   }
@@ -134,24 +132,25 @@ std::variant<ProgramFile, FileFault> readBinary(std::string_view bytes) {
   ProgramFile file;
   file.format = FileFormat::Binary;
   Lines lines(bytes);
-  std::array<unsigned, 3> segmentLines{};
+  std::array<unsigned, kSegmentLines> segmentLines{};
   for (std::size_t i = 0; i < kBinaryLines; ++i) {
     const std::optional<std::string_view> line = lines.next();
     if (!line) return truncated("binary file", i, kBinaryLines, "lines");
-    const std::optional<unsigned> value = binaryLine(*line, i < 3 ? 8 : 16);
+    const std::optional<unsigned> value =
+        binaryLine(*line, i < kSegmentLines ? kSegmentBits : kWordBits);
     if (!value && lines.cutShort()) return truncated("binary file", i, kBinaryLines, "lines");
     if (!value) {
-      return FileFault{i + 1, i < 3 ? "not a segment line of 8 binary digits"
-                                    : "not a word of 16 binary digits"};
+      return FileFault{i + 1, i < kSegmentLines ? "not a segment line of 8 binary digits"
+                                                : "not a word of 16 binary digits"};
     }
-    if (i < 3) {
+    if (i < kSegmentLines) {
       segmentLines[i] = *value;
     } else {
-      file.words[i - 3] = static_cast<std::uint16_t>(*value);
+      file.words[i - kSegmentLines] = static_cast<std::uint16_t>(*value);
     }
   }
   if (lines.next()) return FileFault{kBinaryLines + 1, "more lines than a binary file has"};
-  std::size_t count = 3;
+  std::size_t count = kSegmentLines;
   while (count > 0 && segmentLines[count - 1] == kSegmentFiller) --count;
   for (std::size_t i = 0; i < count; ++i)
     file.segments.push_back(Segment{std::string(kBinarySegmentNames[i]), segmentLines[i]});

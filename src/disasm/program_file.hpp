@@ -13,21 +13,14 @@
 #include <variant>
 #include <vector>
 
-#include "isa/isa.hpp"
+#include "output/program_format.hpp"
 
 namespace nimtor {
 
 enum class FileFormat : std::uint8_t { Object, Binary };
 
-struct Segment {
-  std::string name;
-  std::int64_t address = 0;
-};
-
-struct ProgramFile {
+struct ProgramFile : Program {
   FileFormat format = FileFormat::Object;
-  ProgramWords words{};
-  std::vector<Segment> segments;  // in table order: sorted by name without regard to case
 };
 
 // Why some bytes are no program file; `line` is 1-based, 0 for the file as a whole.
@@ -38,10 +31,6 @@ struct FileFault {
 
 // The names a binary file's segment lines get, sorting in line order.
 inline constexpr std::string_view kBinarySegmentNames[] = {"seg1", "seg2", "seg3"};
-
-// The binary file writes this line for a segment the table does not have. Trailing
-// filler lines are read as no segment; one before a real segment line is a segment at 95.
-inline constexpr unsigned kSegmentFiller = 0b01011111;
 
 // Line ends may be LF or CR LF, and the last line end may be missing.
 std::variant<ProgramFile, FileFault> readProgramFile(std::string_view bytes);

@@ -53,10 +53,10 @@ class Printer {
   void reserve(std::int64_t from, std::int64_t to) {
     while (from < to) {
       const std::int64_t count = std::min(to - from, kLargestDs);
-      std::string range = IntToHex(from, 2);
+      std::string range = intToHex(from, 2);
       if (count > 1) {
         range += '-';  // appended piece by piece: g++ 12 warns falsely on "-" + ...
-        range += IntToHex(from + count - 1, 2);
+        range += intToHex(from + count - 1, 2);
       }
       std::string ds = "ds ";
       ds += std::to_string(count);
@@ -70,7 +70,7 @@ class Printer {
 };
 
 std::string wordComment(std::int64_t address, std::uint16_t word, const Decoded& decoded) {
-  std::string text = IntToHex(address, 2) + " " + IntToHex(word, 4);
+  std::string text = intToHex(address, 2) + " " + intToHex(word, 4);
   for (std::size_t i = 0; i < decoded.others.size(); ++i)
     (text += i == 0 ? "  also: " : " | ") += decoded.others[i];
   if (!decoded.note.empty()) (text += "  ") += decoded.note;

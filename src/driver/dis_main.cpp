@@ -12,6 +12,7 @@
 
 #include "disasm/program_file.hpp"
 #include "disasm/program_printer.hpp"
+#include "driver/input_file.hpp"
 
 namespace {
 
@@ -40,27 +41,6 @@ int fail(std::string_view message) {
 int say(std::string_view text) {
   std::cout << text << std::flush;
   return std::cout ? kExitSuccess : fail("cannot write to standard output");
-}
-
-enum class ReadFault { None, CannotOpen, TooLarge };
-
-std::string readInput(const fs::path& path, ReadFault& fault) {
-  std::error_code ec;
-  std::ifstream in;
-  if (!fs::is_directory(path, ec)) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
-    fault = ReadFault::CannotOpen;
-    return {};
-  }
-  std::string bytes;
-  std::string chunk(std::size_t{1} << 16, '\0');
-  while (in && bytes.size() <= kLargestInput) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) fault = ReadFault::CannotOpen;
-  if (bytes.size() > kLargestInput) fault = ReadFault::TooLarge;
-  return bytes;
 }
 
 bool writeOutput(const fs::path& path, std::string_view text) {
@@ -99,11 +79,12 @@ int main(int argc, char** argv) {
   }
   if (!input) return fail("no input file (try --help)");
 
-  ReadFault readFault = ReadFault::None;
-  const std::string bytes = readInput(*input, readFault);
-  if (readFault == ReadFault::CannotOpen) return fail("cannot read " + *input);
-  if (readFault == ReadFault::TooLarge) return fail(*input + ": too large for a program file");
-  const std::variant<nimtor::ProgramFile, nimtor::FileFault> file = nimtor::readProgramFile(bytes);
+  const nimtor::InputFile in = nimtor::readInputFile(*input, kLargestInput);
+  if (in.fault == nimtor::ReadFault::CannotOpen) return fail("cannot read " + *input);
+  if (in.fault == nimtor::ReadFault::TooLarge)
+    return fail(*input + ": too large for a program file");
+  const std::variant<nimtor::ProgramFile, nimtor::FileFault> file =
+      nimtor::readProgramFile(in.bytes);
   if (const auto* fault = std::get_if<nimtor::FileFault>(&file)) {
     const std::string where = fault->line == 0 ? "" : "line " + std::to_string(fault->line) + ": ";
     return fail(*input + ": " + where + fault->message);

@@ -4,5 +4,5 @@
 #include "driver/run.hpp"
 
 int main(int argc, char** argv) {
-  return nimtor::runCommandLine({argv, static_cast<std::size_t>(argc)}, std::cout);
+  return nimtor::runCommandLine({argv, static_cast<std::size_t>(argc)}, std::cout, std::cerr);
 }

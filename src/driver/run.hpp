@@ -2,6 +2,7 @@
 // files beside the source, and the exit status.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <span>
 
@@ -13,7 +14,11 @@ enum ExitStatus : int {
   kExitFileFaults = 2,    // no argument, or a file could not be opened, created or written
 };
 
+// No real program comes near this; an endless source (a device, a pipe) stops here.
+inline constexpr std::size_t kLargestSource = std::size_t{1} << 30;
+
 // args[0] is the program name, args[1] the source path; further arguments are ignored.
-int runCommandLine(std::span<const char* const> args, std::ostream& console);
+// Reasons that the console lines leave out go to `errors`.
+int runCommandLine(std::span<const char* const> args, std::ostream& console, std::ostream& errors);
 
 }  // namespace nimtor

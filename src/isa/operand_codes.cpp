@@ -11,7 +11,7 @@ namespace {
 
 unsigned stepCount(double product) {
   // Products stay below 32 steps, so the cast cannot overflow.
-  const auto whole = static_cast<std::int64_t>(RoundTo(product, 0));
+  const auto whole = static_cast<std::int64_t>(roundTo(product, 0));
   const auto count = static_cast<unsigned>(whole & 0xFFFF);
   return count >= 32 ? 31 : count;
 }

@@ -1,7 +1,7 @@
-// List file rows and trailer.
 #include "output/listing.hpp"
 
-#include <cstring>
+#include "isa/isa.hpp"
+#include "runtime/text.hpp"
 
 namespace nimtor {
 
@@ -9,76 +9,51 @@ namespace {
 
 constexpr std::string_view kRule = "================================";
 
-void writeTable(OutputBuffer& out, const SortedNameList& table) {
-  for (std::size_t i = 0; i < table.count(); ++i) {
-    out.put(table.strings(i));
-    out.put(" = ");
-    out.hex(table.objects(i), 2);
-    out.crlf();
+void appendTable(std::string& out, const NameTable& table) {
+  for (const NameTable::Entry* entry : table.sorted()) {
+    (out += entry->name) += " = ";
+    appendHex(out, entry->value, 2);
+    out += "\r\n";
   }
 }
 
 }  // namespace
 
-void writeLinePrefix(AssemblerContext& ctx) {
-  char* prefix = ctx.list.reserve(kMaxNumberText + 4);
-  if (prefix == nullptr) return;
-  const std::string_view digits = ctx.lineText.text(ctx.lineNumber);
-  const std::size_t length = digits.size();
-  const std::size_t pad = length < 3 ? 3 - length : 0;
-  std::memset(prefix, ' ', pad);
-  std::memcpy(prefix + pad, digits.data(), length);
-  prefix[pad + length] = ' ';
-  ctx.list.commit(pad + length + 1);
+void appendLabelCell(std::string& out, std::int64_t address) {
+  appendHex(out, address, 2);
+  out.append(9, ' ');
 }
 
-void writeBlankCell(AssemblerContext& ctx) {
-  ctx.list.spaces(11);
+void appendListingRow(std::string& out, std::int64_t lineNumber, std::string_view cell,
+                      std::string_view text, std::string_view message) {
+  const std::size_t start = out.size();
+  appendDecimal(out, lineNumber);
+  if (const std::size_t digits = out.size() - start; digits < 3) out.insert(start, 3 - digits, ' ');
+  ((out += ' ') += cell) += text;
+  out += "\r\n";
+  if (message.empty()) return;
+  (out += "error                          ^^^") += message;
+  out += "\r\n";
 }
 
-void writeLabelCell(AssemblerContext& ctx) {
-  ctx.list.hex(ctx.locationCounter, 2);
-  ctx.list.spaces(9);
+std::string memoryLine(std::int64_t words) {
+  if (words > kMemoryWords) return "Not enough memory";
+  return "Free memory: " + intToStr(kMemoryWords - words);
 }
 
-void writeSourceEcho(AssemblerContext& ctx, std::string_view line) {
-  ctx.list.put(line);
-  ctx.list.crlf();
-}
-
-void writeErrorLine(AssemblerContext& ctx) {
-  ctx.list.put("error                          ^^^");
-  ctx.list.put(ctx.errorMessage);
-  ctx.list.crlf();
-}
-
-std::string memoryLine(const AssemblerContext& ctx) {
-  if (ctx.locationCounter > kMemoryWords) return "Not enough memory";
-  return "Free memory: " + IntToStr(kMemoryWords - ctx.locationCounter);
-}
-
-void writeListTrailer(AssemblerContext& ctx) {
-  OutputBuffer& out = ctx.list;
-  out.crlf();
-  out.put(kRule);
-  out.crlf();
-  out.put("Labels:");
-  out.crlf();
-  writeTable(out, ctx.labels);
-  out.crlf();
-  out.put(kRule);
-  out.crlf();
-  out.put("Segments:");
-  out.crlf();
-  writeTable(out, ctx.segments);
-  out.crlf();
-  out.put(kRule);
-  out.crlf();
-  out.put(memoryLine(ctx));
-  out.crlf();
-  out.put("Errors: ");
-  out.decimal(ctx.errorCount);
-  out.crlf();
+void writeListTrailer(std::ostream& out, const NameTable& labels, const NameTable& segments,
+                      std::int64_t words, std::int64_t errors) {
+  std::string text = "\r\n";
+  ((text += kRule) += "\r\n") += "Labels:\r\n";
+  appendTable(text, labels);
+  ((text += "\r\n") += kRule) += "\r\nSegments:\r\n";
+  appendTable(text, segments);
+  ((text += "\r\n") += kRule) += "\r\n";
+  (text += memoryLine(words)) += "\r\n";
+  text += "Errors: ";
+  appendDecimal(text, errors);
+  text += "\r\n";
+  out << text;
 }
 
 }  // namespace nimtor

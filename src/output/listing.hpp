@@ -1,26 +1,29 @@
-// The list file: one row per source line (line-number prefix, cell, source echo, and
-// an error line when the line has a fault), then the trailer with the label table,
-// the segment table, the memory line and the error count. Lines end in CR LF.
+// The list file: one row per source line (the line number right-aligned in three
+// columns, a space, the statement's cell, the line as written) with an error line after
+// a faulty one; then the trailer with the label table, the segment table, the memory
+// line and the error count. Lines end in CR LF.
 #pragma once
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 
-#include "codegen/context.hpp"
+#include "runtime/name_table.hpp"
 
 namespace nimtor {
 
-// The line number right-aligned in three columns (wider when needed), then a space.
-void writeLinePrefix(AssemblerContext& ctx);
-// Empty and comment lines: eleven spaces.
-void writeBlankCell(AssemblerContext& ctx);
-// A label alone: its address and nine spaces.
-void writeLabelCell(AssemblerContext& ctx);
-void writeSourceEcho(AssemblerContext& ctx, std::string_view line);
-void writeErrorLine(AssemblerContext& ctx);
-void writeListTrailer(AssemblerContext& ctx);
+// Cells of lines that hold no statement: blank (eleven spaces), or a label's address.
+inline constexpr std::string_view kBlankCell = "           ";
+void appendLabelCell(std::string& out, std::int64_t address);
+
+void appendListingRow(std::string& out, std::int64_t lineNumber, std::string_view cell,
+                      std::string_view text, std::string_view message);
 
 // "Free memory: N", or "Not enough memory" when the program needs more than 96 words.
-std::string memoryLine(const AssemblerContext& ctx);
+std::string memoryLine(std::int64_t words);
+
+void writeListTrailer(std::ostream& out, const NameTable& labels, const NameTable& segments,
+                      std::int64_t words, std::int64_t errors);
 
 }  // namespace nimtor

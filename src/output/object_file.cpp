@@ -1,28 +1,26 @@
-// Object file: the image as hex bytes, high byte of each word first, then the segments
-// in the table's (sorted) order.
 #include "output/program_files.hpp"
+#include "runtime/text.hpp"
 
 namespace nimtor {
 
-void writeObjectFile(const AssemblerContext& ctx, std::ostream& out) {
-  OutputBuffer buffer;
-  buffer.attach(&out);
-  constexpr std::size_t kRowBytes = 16;
-  for (std::size_t row = 0; row < ctx.image.bytes.size() / kRowBytes; ++row) {
-    for (std::size_t column = 0; column < kRowBytes; ++column) {
-      buffer.hex(ctx.image.bytes[row * kRowBytes + column], 2);
-      buffer.put(' ');
+void writeObjectFile(std::ostream& out, const Program& program) {
+  std::string text;
+  for (std::size_t row = 0; row < kObjectRows; ++row) {
+    for (std::size_t column = 0; column < kObjectRowBytes; ++column) {
+      const std::size_t byte = row * kObjectRowBytes + column;
+      const unsigned word = program.words[byte / 2];
+      appendHex(text, byte % 2 == 0 ? word >> 8 : word & 0xFF, 2);
+      text += ' ';
     }
-    buffer.crlf();
+    text += "\r\n";
   }
-  for (std::size_t i = 0; i < ctx.segments.count(); ++i) {
-    buffer.put("@ ");
-    buffer.hex(ctx.segments.objects(i), 2);
-    buffer.put(' ');
-    buffer.put(ctx.segments.strings(i));
-    buffer.crlf();
+  for (const Segment& segment : program.segments) {
+    text += kSegmentLinePrefix;
+    appendHex(text, segment.address, 2);
+    (text += ' ') += segment.name;
+    text += "\r\n";
   }
-  buffer.flush();
+  out << text;
 }
 
 }  // namespace nimtor

@@ -1,15 +1,15 @@
-// The chip's program files, written from the finished image and segment table: the
-// object file (12 rows of 16 hex bytes, CR LF, then "@ address name" per segment) and
-// the binary file (three segment addresses in 8 bits, then 96 words in 16 bits, LF).
+// The chip's program files, written from a finished program. Each writer writes the
+// whole file to the stream it is given, which must be in binary mode: the line ends are
+// part of the layout.
 #pragma once
 
 #include <ostream>
 
-#include "codegen/context.hpp"
+#include "output/program_format.hpp"
 
 namespace nimtor {
 
-void writeObjectFile(const AssemblerContext& ctx, std::ostream& out);
-void writeBinaryFile(const AssemblerContext& ctx, std::ostream& out);
+void writeObjectFile(std::ostream& out, const Program& program);
+void writeBinaryFile(std::ostream& out, const Program& program);
 
 }  // namespace nimtor

@@ -1,8 +1,11 @@
-// Operand parsers. parseNumber reads a folded view of the token rather than upper-
+// Operand parsers. parseNumber reads the token with letters folded rather than upper-
 // casing it in place: the result is the same and the line stays untouched.
 #include "source/operands.hpp"
 
+#include "isa/isa.hpp"
+
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -86,20 +89,18 @@ std::optional<std::int32_t> parseBinary(std::string_view digits) {
   return static_cast<std::int32_t>(value);
 }
 
-std::int32_t parseBased(AssemblerContext& ctx, std::string_view token, unsigned base) {
+ParsedNumber parseBased(std::string_view token, unsigned base) {
   bool negative = false;
   std::size_t i = skipSpaceAndSign(token, negative);
   if (base == 16 && i + 1 < token.size() && token[i] == '0' && upper(token[i + 1]) == 'X') {
     i += 2;
     // The 0 of a prefix with no digit after it is the number itself.
-    if (i >= token.size() || digitValue(token[i], 16) < 0) return 0;
+    if (i >= token.size() || digitValue(token[i], 16) < 0) return {0, {}};
   }
   std::uint64_t magnitude = 0;
-  if (!readDigits(token, i, base, magnitude)) {
-    ctx.fail(base == 16 ? "wrong hex format" : "wrong dec format");
-    return -1;
-  }
-  return low32(applySign(magnitude, negative));
+  if (!readDigits(token, i, base, magnitude))
+    return {-1, base == 16 ? "wrong hex format" : "wrong dec format"};
+  return {low32(applySign(magnitude, negative)), {}};
 }
 
 // For decimal text too large or too small for a float: the power of ten of its leading
@@ -133,30 +134,24 @@ std::int64_t beyondFloat(const char* p, const char* end) {
 
 }  // namespace
 
-std::int32_t parseNumber(AssemblerContext& ctx, std::string_view token) {
-  std::int32_t result = 0;
+ParsedNumber parseNumber(std::string_view token) {
+  ParsedNumber result;
   if (const std::size_t b = token.find_first_of("Bb"); b != std::string_view::npos) {
     const std::optional<std::int32_t> value = parseBinary(token.substr(0, b));
-    if (!value) {
-      ctx.fail("wrong bin format");
-      return -1;
-    }
-    result = *value;
+    if (!value) return {-1, "wrong bin format"};
+    result.value = *value;
   } else {
-    result = parseBased(ctx, token, contains(token, 'H') ? 16 : 10);
+    result = parseBased(token, contains(token, 'H') ? 16 : 10);
+    if (!result.clean()) return result;
   }
-  if (result > 0xFFFF) {
-    ctx.fail("too big number");
-    result = 0xFFFF;
-  }
+  if (result.value > 0xFFFF) return {0xFFFF, "too big number"};
   return result;
 }
 
-int parseVariable(std::string_view token) {
-  static constexpr std::string_view kNames[] = {"ra", "rb", "rc", "rd"};
-  for (int i = 0; i < 4; ++i)
-    if (token == kNames[i]) return i;
-  return -1;
+std::optional<unsigned> parseVariable(std::string_view token) {
+  for (unsigned i = 0; i < std::size(kVariableNames); ++i)
+    if (token == kVariableNames[i]) return i;
+  return std::nullopt;
 }
 
 std::optional<float> parseTime(std::string_view token) {

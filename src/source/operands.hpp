@@ -6,17 +6,21 @@
 #include <optional>
 #include <string_view>
 
-#include "codegen/context.hpp"
-
 namespace nimtor {
 
-// Returns the literal's value: 0..65535 when usable (above 65535 is clamped with
-// "too big number"), -1 with a format message when unreadable, or another negative
-// value for a signed literal or one whose low 32 bits read as negative.
-std::int32_t parseNumber(AssemblerContext& ctx, std::string_view token);
+// A literal's value and the fault found reading it, if any. The value lies in 0..65535
+// when usable; above 65535 it is clamped with "too big number"; an unreadable literal
+// gives -1 with a format fault; another negative value, without a fault, comes from a
+// signed literal or one whose low 32 bits read as negative.
+struct ParsedNumber {
+  std::int32_t value = 0;
+  std::string_view fault;  // a literal message, empty when the literal read cleanly
+  bool clean() const { return fault.empty(); }
+};
+ParsedNumber parseNumber(std::string_view token);
 
-// 0..3 for exactly "ra".."rd", -1 for anything else.
-int parseVariable(std::string_view token);
+// 0..3 for exactly "ra".."rd".
+std::optional<unsigned> parseVariable(std::string_view token);
 
 // Reads a time as a C "%f" conversion restricted to decimal text: optional white
 // space, sign, digits with an optional point, optional exponent; the rest is ignored.

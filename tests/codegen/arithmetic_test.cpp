@@ -31,7 +31,7 @@ void expectStatements(std::initializer_list<Row> rows) {
     SCOPED_TRACE(std::string(r.line));
     const Assembly a = assembleText(std::string(r.line) + "\nmux_clr\n");
     EXPECT_EQ(listingRow(a, 1), "  1 00 " + std::string(r.cell) + "    " + std::string(r.line));
-    EXPECT_EQ(a.image.word(0), r.image);
+    EXPECT_EQ(a.program.words[0], r.image);
     EXPECT_EQ(messageFor(a, 1), r.message);
     EXPECT_EQ(a.errorCount, r.message.empty() ? 0 : 1);
     if (!r.message.empty()) {
@@ -40,7 +40,7 @@ void expectStatements(std::initializer_list<Row> rows) {
       EXPECT_EQ(lines[1], std::string(kErrorMarker) + std::string(r.message));
     }
     EXPECT_EQ(listingRow(a, 2), "  2 01 9D00    mux_clr");
-    EXPECT_EQ(a.image.word(1), 0x9D00);
+    EXPECT_EQ(a.program.words[1], 0x9D00);
     EXPECT_EQ(a.locationCounter, 2);
   }
 }
@@ -175,10 +175,10 @@ TEST(Arithmetic, FaultyStatementStillTakesItsWord) {
     EXPECT_EQ(listingRow(a, 2), "  2 01 9D00    after: mux_clr");
     EXPECT_EQ(listingRow(a, 3), "  3 02         .segment s");
     EXPECT_EQ(listingRow(a, 4), "  4 02 9E01    mux_ld_start after");
-    EXPECT_EQ(a.image.word(0), 0x0000);
-    EXPECT_EQ(a.image.word(1), 0x9D00);
-    EXPECT_EQ(a.image.word(2), 0x9E01);
-    EXPECT_EQ(a.image.word(3), 0x0000);
+    EXPECT_EQ(a.program.words[0], 0x0000);
+    EXPECT_EQ(a.program.words[1], 0x9D00);
+    EXPECT_EQ(a.program.words[2], 0x9E01);
+    EXPECT_EQ(a.program.words[3], 0x0000);
     EXPECT_EQ(a.locationCounter, 3);
     EXPECT_EQ(a.errorCount, 1);
     EXPECT_NE(a.list.find("Labels:\r\nafter = 01\r\n"), std::string::npos);
@@ -199,9 +199,9 @@ TEST(Arithmetic, BranchAfterFaultyLdReachesItsLabel) {
   EXPECT_EQ(listingRow(a, 3), "  3 02 400A    top: set_pwm 10");
   EXPECT_EQ(listingRow(a, 4), "  4 03 A182    branch 3, top");
   EXPECT_EQ(listingRow(a, 5), "  5 04 9E02    mux_ld_start top");
-  EXPECT_EQ(a.image.word(2), 0x400A);
-  EXPECT_EQ(a.image.word(3), 0xA182);
-  EXPECT_EQ(a.image.word(4), 0x9E02);
+  EXPECT_EQ(a.program.words[2], 0x400A);
+  EXPECT_EQ(a.program.words[3], 0xA182);
+  EXPECT_EQ(a.program.words[4], 0x9E02);
   EXPECT_EQ(messageFor(a, 4), "");
   EXPECT_EQ(a.errorCount, 2);
 }

@@ -39,7 +39,7 @@ void expectCases(const std::vector<Case>& cases) {
     EXPECT_EQ(a.locationCounter, c.counter);
     for (const auto& [address, word] : c.words) {
       SCOPED_TRACE(address);
-      EXPECT_EQ(a.image.word(address), word);
+      EXPECT_EQ(a.program.words[address], word);
     }
   }
 }
@@ -93,7 +93,7 @@ TEST(Ds, TooBigCountOverflowsMemory) {
   EXPECT_EQ(a.locationCounter, 65536);
   EXPECT_EQ(trailerTable(a, "Labels:"), std::vector<std::string>{"after = FFFF"});
   EXPECT_NE(a.list.find("\r\nNot enough memory\r\nErrors: 1\r\n"), std::string::npos);
-  EXPECT_EQ(a.image.word(0), 0);
+  EXPECT_EQ(a.program.words[0], 0);
 }
 
 TEST(Dw, StoresOneWord) {
@@ -145,9 +145,9 @@ TEST(Dw, FaultyDataKeepsLabelsInStep) {
     EXPECT_EQ(listingRow(a, 2), "  2 01 0005    next: dw 5");
     EXPECT_EQ(listingRow(a, 3), "  3 02         .segment s");
     EXPECT_EQ(listingRow(a, 4), "  4 02 9E01    mux_ld_start next");
-    EXPECT_EQ(a.image.word(0), 0);
-    EXPECT_EQ(a.image.word(1), 0x0005);
-    EXPECT_EQ(a.image.word(2), 0x9E01);
+    EXPECT_EQ(a.program.words[0], 0);
+    EXPECT_EQ(a.program.words[1], 0x0005);
+    EXPECT_EQ(a.program.words[2], 0x9E01);
     EXPECT_EQ(trailerTable(a, "Labels:"), std::vector<std::string>{"next = 01"});
     EXPECT_EQ(trailerTable(a, "Segments:"), std::vector<std::string>{"s = 02"});
     EXPECT_EQ(a.errorCount, 1);
@@ -206,8 +206,8 @@ TEST(Segment, SetsTheBaseOfBranchTargets) {
   EXPECT_EQ(listingRow(a, 6), "  6 03 A081    top: branch 1, top");
   EXPECT_EQ(listingRow(a, 7), "  7 04         .segment a");
   EXPECT_EQ(listingRow(a, 8), "  8 04 A080    again: branch 1, again");
-  EXPECT_EQ(a.image.word(3), 0xA081);
-  EXPECT_EQ(a.image.word(4), 0xA080);
+  EXPECT_EQ(a.program.words[3], 0xA081);
+  EXPECT_EQ(a.program.words[4], 0xA080);
   EXPECT_EQ(trailerTable(a, "Segments:"), (std::vector<std::string>{"a = 00", "main = 02"}));
   EXPECT_EQ(a.errorCount, 0);
 }

@@ -12,39 +12,29 @@ namespace {
 
 struct Fixture {
   AssemblerContext ctx;
-  std::ostringstream list;
-  Fixture() {
-    initAssembler(ctx);
-    ctx.pass = Pass::Emitting;
-    ctx.list.attach(&list);
-  }
-  std::string listed() {
-    ctx.list.flush();
-    return list.str();
-  }
+  Fixture() { ctx.pass = Pass::Emitting; }
 };
 
-TEST(EmitWord, StoresHighByteFirstInsideMemoryOnly) {
+TEST(EmitStatement, StoresInsideMemoryOnly) {
   Fixture f;
   f.ctx.locationCounter = 95;
-  emitWord(f.ctx, 0x1234);
-  EXPECT_EQ(f.ctx.image.bytes[190], 0x12);
-  EXPECT_EQ(f.ctx.image.bytes[191], 0x34);
+  emitStatement(f.ctx, 0x1234);
+  EXPECT_EQ(f.ctx.image[95], 0x1234);
   EXPECT_EQ(f.ctx.locationCounter, 96);
-  emitWord(f.ctx, 0xFFFF);  // beyond memory: counted, not stored
+  emitStatement(f.ctx, 0xFFFF);  // beyond memory: counted, not stored
   EXPECT_EQ(f.ctx.locationCounter, 97);
-  EXPECT_EQ(f.ctx.image.bytes[191], 0x34);
+  EXPECT_EQ(f.ctx.image[95], 0x1234);
 }
 
-TEST(EmitWord, KeepsOnlyBits15To0) {
+TEST(EmitStatement, KeepsOnlyBits15To0) {
   Fixture f;
-  emitWord(f.ctx, -1);
-  emitWord(f.ctx, 0x1'2345);
-  EXPECT_EQ(f.ctx.image.word(0), 0xFFFF);
-  EXPECT_EQ(f.ctx.image.word(1), 0x2345);
+  emitStatement(f.ctx, -1);
+  emitStatement(f.ctx, 0x1'2345);
+  EXPECT_EQ(f.ctx.image[0], 0xFFFF);
+  EXPECT_EQ(f.ctx.image[1], 0x2345);
 }
 
-TEST(WriteInstructionCell, AddressSpaceWordFourSpaces) {
+TEST(EmitStatement, CellIsAddressSpaceWordFourSpaces) {
   struct Row {
     std::int64_t address;
     std::int64_t word;
@@ -59,24 +49,29 @@ TEST(WriteInstructionCell, AddressSpaceWordFourSpaces) {
     SCOPED_TRACE(r.cell);
     Fixture f;
     f.ctx.locationCounter = r.address;
-    writeInstructionCell(f.ctx, r.word);
-    EXPECT_EQ(f.listed(), r.cell);
+    emitStatement(f.ctx, r.word);
+    EXPECT_EQ(f.ctx.cell, r.cell);
   }
 }
 
-TEST(EmitFixed, CellThenWordInTheEmittingPassOnly) {
+TEST(EmitWithoutWord, CellAndAddressButNoWord) {
   Fixture f;
+  f.ctx.image[3] = 0x5555;
+  f.ctx.locationCounter = 3;
+  emitWithoutWord(f.ctx, 0);
+  EXPECT_EQ(f.ctx.cell, "03 0000    ");
+  EXPECT_EQ(f.ctx.image[3], 0x5555);
+  EXPECT_EQ(f.ctx.locationCounter, 4);
+}
+
+TEST(CountOnly, SizingPassCountsEmittingPassDoesNot) {
+  Fixture f;
+  EXPECT_FALSE(countOnly(f.ctx));
+  EXPECT_EQ(f.ctx.locationCounter, 0);
   f.ctx.pass = Pass::Sizing;
-  emitFixed(f.ctx, 0xC400);
+  EXPECT_TRUE(countOnly(f.ctx));
   EXPECT_EQ(f.ctx.locationCounter, 1);
-  EXPECT_EQ(f.listed(), "");
-  EXPECT_EQ(f.ctx.image.word(0), 0);
-  f.ctx.pass = Pass::Emitting;
-  f.ctx.locationCounter = 0;
-  emitFixed(f.ctx, 0xC400);
-  EXPECT_EQ(f.listed(), "00 C400    ");
-  EXPECT_EQ(f.ctx.image.word(0), 0xC400);
-  EXPECT_EQ(f.ctx.locationCounter, 1);
+  EXPECT_EQ(f.ctx.cell, "");
 }
 
 TEST(ProgramSize, NinetySixWordsFitTheNinetySeventhDoesNot) {
@@ -84,7 +79,7 @@ TEST(ProgramSize, NinetySixWordsFitTheNinetySeventhDoesNot) {
   for (int i = 0; i < 96; ++i) full += "int\n";
   const Assembly fits = assembleText(full);
   EXPECT_EQ(fits.console, "Free memory: 0\nErrors: 0\n");
-  EXPECT_EQ(fits.image.word(95), 0xC400);
+  EXPECT_EQ(fits.program.words[95], 0xC400);
 
   const Assembly over = assembleText(full + "mux_clr\n");
   EXPECT_EQ(over.console, "Not enough memory\nErrors: 0\n");

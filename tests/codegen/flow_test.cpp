@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/assembly.hpp"
+#include "asm/report.hpp"
 #include "support/assembly.hpp"
 
 namespace nimtor {
@@ -49,7 +49,7 @@ TEST(Flow, TwoSegmentProgram) {
   std::int64_t address = 0;
   for (const Word& w : kWords) {
     SCOPED_TRACE(w.line);
-    EXPECT_EQ(a.image.word(static_cast<std::size_t>(address)), w.word);
+    EXPECT_EQ(a.program.words[static_cast<std::size_t>(address)], w.word);
     EXPECT_EQ(test::listingRow(a, w.line).substr(4, 11), cellFor(address, w.word));
     ++address;
   }
@@ -124,13 +124,13 @@ TEST(Flow, StatementsInTheSecondSegment) {
   for (const Row& r : kRows) {
     SCOPED_TRACE(std::string(r.statement));
     const Assembly a = assembleText(before + std::string(r.statement) + after);
-    EXPECT_EQ(a.image.word(6), r.word);
+    EXPECT_EQ(a.program.words[6], r.word);
     EXPECT_EQ(test::listingRow(a, 9),
               "  9 " + cellFor(6, r.word) + "again: " + std::string(r.statement));
     EXPECT_EQ(test::messageFor(a, 9), r.message);
     EXPECT_EQ(a.errorCount, r.message.empty() ? 0 : 1);
     EXPECT_EQ(a.locationCounter, 0x31);
-    EXPECT_EQ(a.image.word(0x0A), 0xC800);  // `done` did not move
+    EXPECT_EQ(a.program.words[0x0A], 0xC800);  // `done` did not move
   }
 }
 
@@ -153,7 +153,7 @@ TEST(Flow, JumpReach) {
   for (const Reach& r : kRows) {
     SCOPED_TRACE(std::string(r.source));
     const Assembly a = assembleText(r.source);
-    EXPECT_EQ(a.image.word(0), r.word);
+    EXPECT_EQ(a.program.words[0], r.word);
     EXPECT_EQ(test::messageFor(a, 1), r.message);
   }
 }
@@ -163,8 +163,8 @@ TEST(Flow, JumpReach) {
 TEST(Flow, SkipIgnoresSegmentBase) {
   const Assembly a = assembleText(
       "rst\nrst\nrst\n.segment s\nloop: jne ra, rb, out\nint\nbranch 1, loop\nout: end\n");
-  EXPECT_EQ(a.image.word(3), 0x8821);  // 06 - 03 - 1 = 2
-  EXPECT_EQ(a.image.word(5), 0xA080);  // 03 - 03 = 0
+  EXPECT_EQ(a.program.words[3], 0x8821);  // 06 - 03 - 1 = 2
+  EXPECT_EQ(a.program.words[5], 0xA080);  // 03 - 03 = 0
   EXPECT_EQ(a.errorCount, 0);
 }
 
@@ -184,7 +184,7 @@ TEST(Flow, FaultyStatementsTakeOneWordEach) {
       "branch 1, target\n");
   EXPECT_EQ(a.errorCount, 9);
   EXPECT_EQ(a.locationCounter, 11);
-  EXPECT_EQ(a.image.word(10), 0xA089);  // target is still at 09
+  EXPECT_EQ(a.program.words[10], 0xA089);  // target is still at 09
   EXPECT_EQ(test::listingRow(a, 10), " 10 09 0000    target: rst");
 }
 

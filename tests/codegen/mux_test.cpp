@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/assembly.hpp"
+#include "asm/report.hpp"
 #include "support/assembly.hpp"
 
 namespace nimtor {
@@ -37,7 +37,7 @@ TEST(Mux, MapProgram) {
   constexpr int kLines[] = {2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
   for (std::size_t address = 0; address < std::size(kWords); ++address) {
     SCOPED_TRACE(address);
-    EXPECT_EQ(a.image.word(address), kWords[address]);
+    EXPECT_EQ(a.program.words[address], kWords[address]);
     EXPECT_EQ(test::listingRow(a, kLines[address]).substr(4, 11),
               cellFor(static_cast<std::int64_t>(address), kWords[address]));
   }
@@ -99,7 +99,7 @@ TEST(Mux, StatementsAfterTheMap) {
   for (const Row& r : kRows) {
     SCOPED_TRACE(std::string(r.statement));
     const Assembly a = assembleText(std::string(kMap) + std::string(r.statement) + "\n");
-    EXPECT_EQ(a.image.word(0x0B), r.word);
+    EXPECT_EQ(a.program.words[0x0B], r.word);
     EXPECT_EQ(test::listingRow(a, 14), " 14 " + cellFor(0x0B, r.word) + std::string(r.statement));
     EXPECT_EQ(test::messageFor(a, 14), r.message);
     EXPECT_EQ(a.errorCount, r.message.empty() ? 0 : 1);
@@ -118,8 +118,8 @@ TEST(Mux, AbsoluteAddressInSevenBits) {
       "early: rst\n"
       "ds 107\n"
       "high: rst\n");
-  EXPECT_EQ(a.image.word(20), 0x9E16);  // early = 22, not 22 - 20
-  EXPECT_EQ(a.image.word(21), 0x9F82);  // high = 130, low 7 bits 2
+  EXPECT_EQ(a.program.words[20], 0x9E16);  // early = 22, not 22 - 20
+  EXPECT_EQ(a.program.words[21], 0x9F82);  // high = 130, low 7 bits 2
   EXPECT_EQ(a.errorCount, 0);
 }
 
@@ -132,7 +132,7 @@ TEST(Mux, FaultyStatementsTakeOneWordEach) {
       "here: mux_ld_addr here\n");
   EXPECT_EQ(a.errorCount, 4);
   EXPECT_EQ(a.locationCounter, 5);
-  EXPECT_EQ(a.image.word(4), 0x9F04);
+  EXPECT_EQ(a.program.words[4], 0x9F04);
 }
 
 }  // namespace

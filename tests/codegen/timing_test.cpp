@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "codegen/encoders.hpp"
-#include "driver/assembly.hpp"
+#include "asm/report.hpp"
 #include "support/assembly.hpp"
 
 namespace nimtor {
@@ -24,7 +23,7 @@ struct Row {
 void expectStatement(const Row& r) {
   SCOPED_TRACE(std::string(r.statement));
   const Assembly a = assembleText(r.statement);
-  EXPECT_EQ(a.image.word(0), r.word);
+  EXPECT_EQ(a.program.words[0], r.word);
   EXPECT_EQ(test::listingRow(a, 1), "  1 " + test::cellFor(0, r.word) + std::string(r.statement));
   EXPECT_EQ(test::messageFor(a, 1), r.message);
   EXPECT_EQ(a.errorCount, r.message.empty() ? 0 : 1);
@@ -198,7 +197,7 @@ TEST(Timing, WaitAndRampOfZeroIncrementAgree) {
     SCOPED_TRACE(std::string(t));
     const Assembly wait = assembleText("wait " + std::string(t));
     const Assembly ramp = assembleText("ramp " + std::string(t) + ", 0");
-    EXPECT_EQ(wait.image.word(0), ramp.image.word(0));
+    EXPECT_EQ(wait.program.words[0], ramp.program.words[0]);
     EXPECT_EQ(test::messageFor(wait, 1), test::messageFor(ramp, 1));
   }
 }
@@ -216,36 +215,9 @@ TEST(Timing, FaultyStatementsTakeOneWordEach) {
       "mux_ld_start next\n");
   EXPECT_EQ(a.errorCount, 6);
   EXPECT_EQ(a.locationCounter, 8);
-  EXPECT_EQ(a.image.word(6), 0x6000);
-  EXPECT_EQ(a.image.word(7), 0x9E06);
+  EXPECT_EQ(a.program.words[6], 0x6000);
+  EXPECT_EQ(a.program.words[7], 0x9E06);
   EXPECT_EQ(test::listingRow(a, 7), "  7 06 6000    next: wait 0.25");
-}
-
-TEST(EncodeStepTime, LimitsAndClamp) {
-  struct TimeRow {
-    float seconds;
-    std::uint16_t bits;
-    std::string_view message;
-  };
-  constexpr TimeRow kRows[] = {
-      {0.0f, 0x0000, ""},
-      {1.0f / 2048, 0x0200, ""},
-      {0.0146484375f, 0x3C00, ""},  // 30 fine steps exactly
-      {0.0155f, 0x3E00, ""},
-      {1.0f / 64, 0x4200, ""},
-      {0.484375f, 0x7E00, ""},  // 31 coarse steps exactly
-      {0.4999999f, 0x7E00, ""},
-      {0.5f, 0x0000, "too long time"},
-      {-1e-30f, 0x0000, "too long time"},
-      {1e30f, 0x0000, "too long time"},
-  };
-  for (const TimeRow& r : kRows) {
-    SCOPED_TRACE(r.seconds);
-    AssemblerContext ctx;
-    ctx.pass = Pass::Emitting;
-    EXPECT_EQ(stepTimeWord(ctx, r.seconds), r.bits);
-    EXPECT_EQ(ctx.errorMessage, r.message);
-  }
 }
 
 }  // namespace

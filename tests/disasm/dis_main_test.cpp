@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/assembly.hpp"
+#include "asm/report.hpp"
 #include "support/process.hpp"
 
 namespace nimtor::test {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/assembly.hpp"
+#include "asm/report.hpp"
 
 namespace nimtor {
 namespace {
@@ -56,7 +56,7 @@ TEST(ProgramPrinter, SegmentPastTheMemory) {
             ".segment far\n");
   const Assembly a = assembleText(program);
   EXPECT_EQ(a.errorCount, 0);
-  EXPECT_EQ(a.image.word(0), 0x9F7F);
+  EXPECT_EQ(a.program.words[0], 0x9F7F);
   EXPECT_NE(a.object.find("\r\n@ 11170 far\r\n"), std::string::npos);
 }
 

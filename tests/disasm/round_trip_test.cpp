@@ -8,9 +8,9 @@
 #include <string>
 #include <variant>
 
+#include "asm/report.hpp"
 #include "disasm/program_file.hpp"
 #include "disasm/program_printer.hpp"
-#include "driver/assembly.hpp"
 #include "support/process.hpp"
 
 namespace nimtor::test {
@@ -82,15 +82,15 @@ std::string disassemble(std::string_view file) {
   if (fromObject.index() != 0) return ::testing::AssertionFailure() << "unreadable file";
   const std::string program = printProgram(std::get<ProgramFile>(fromObject), "round trip");
   AssemblerContext ctx;
-  initAssembler(ctx);
-  runPasses(ctx, program);
+  LineSink discard;
+  runPasses(ctx, program, discard);
   if (ctx.errorCount != 0 || ctx.locationCounter > 96)
     return ::testing::AssertionFailure() << "errors or overflow in:\n" << program;
-  bool same = ctx.segments.count() == segments.size();
-  for (std::size_t i = 0; same && i < words.size(); ++i) same = ctx.image.word(i) == words[i];
+  bool same = ctx.segments.size() == segments.size();
+  for (std::size_t i = 0; same && i < words.size(); ++i) same = ctx.image[i] == words[i];
   for (std::size_t i = 0; same && i < segments.size(); ++i) {
-    same = ctx.segments.strings(i) == segments[i].first &&
-           ctx.segments.objects(i) == segments[i].second;
+    same = ctx.segments.sorted()[i]->name == segments[i].first &&
+           ctx.segments.sorted()[i]->value == segments[i].second;
   }
   if (!same) return ::testing::AssertionFailure() << "files differ for:\n" << program;
   return ::testing::AssertionSuccess();
@@ -206,14 +206,14 @@ TEST(RoundTrip, DamagedFilesAreRefusedOrComeBack) {
     const ProgramFile& p = std::get<ProgramFile>(read);
     const std::string program = printProgram(p, "damaged");
     AssemblerContext ctx;
-    initAssembler(ctx);
-    runPasses(ctx, program);
+    LineSink discard;
+    runPasses(ctx, program, discard);
     ASSERT_EQ(ctx.errorCount, 0) << program;
-    for (std::size_t w = 0; w < p.words.size(); ++w) ASSERT_EQ(ctx.image.word(w), p.words[w]);
-    ASSERT_EQ(ctx.segments.count(), p.segments.size()) << program;
+    for (std::size_t w = 0; w < p.words.size(); ++w) ASSERT_EQ(ctx.image[w], p.words[w]);
+    ASSERT_EQ(ctx.segments.size(), p.segments.size()) << program;
     for (std::size_t s = 0; s < p.segments.size(); ++s) {
-      EXPECT_EQ(ctx.segments.strings(s), p.segments[s].name);
-      EXPECT_EQ(ctx.segments.objects(s), p.segments[s].address);
+      EXPECT_EQ(ctx.segments.sorted()[s]->name, p.segments[s].name);
+      EXPECT_EQ(ctx.segments.sorted()[s]->value, p.segments[s].address);
     }
   }
   EXPECT_GT(accepted, 0);

@@ -238,7 +238,8 @@ TEST_F(LanguageDocument, EveryExampleAssemblesToTheStatedWordAndMessage) {
       EXPECT_EQ(code, "") << "the listing shows a word: " << row;
       continue;
     }
-    EXPECT_EQ(a.image.word(address), *e.word) << std::hex << "image word " << a.image.word(address);
+    EXPECT_EQ(a.program.words[address], *e.word)
+        << std::hex << "image word " << a.program.words[address];
     // The listing shows the word too, unless it marks a missing or unusable dw value;
     // a negative set_pwm value shows in eight digits, of which the image keeps the low 16 bits.
     if (code.empty()) {

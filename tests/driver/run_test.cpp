@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/assembly.hpp"
+#include "asm/report.hpp"
 #include "support/process.hpp"
 
 namespace nimtor::test {
@@ -114,7 +114,7 @@ TEST(Driver, LargeSourceGivesTheInMemoryResults) {
   TempDir dir;
   const std::string source = largeSource();
   writeBytes(dir / "big.src", source);
-  const Assembly expected = assembleText(source, PassPlan{std::size_t{1} << 40, 1});
+  const Assembly expected = assembleText(source);
   ASSERT_GT(expected.errorCount, 1);
   const ProcessResult r = runNimtor(dir.path(), {"big.src"});
   EXPECT_EQ(r.out, startLines("big.src", "big.hex") + expected.console);
@@ -293,7 +293,7 @@ TEST(Driver, LargeSourceThroughAPipeIsReadWhole) {
   writeBytes(dir / "text", source);
   ASSERT_EQ(std::system(("mkfifo " + shellQuote((dir / "prog.src").string())).c_str()), 0);
   const ProcessResult r = runNimtor(dir.path(), {"prog.src"}, "(cat text > prog.src &) &&");
-  const Assembly expected = assembleText(source, PassPlan{std::size_t{1} << 40, 1});
+  const Assembly expected = assembleText(source);
   EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + expected.console);
   EXPECT_TRUE(readBytes(dir / "prog.lst") == expected.list);
   EXPECT_EQ(readBytes(dir / "prog.hex"), expected.object);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/assembly.hpp"
+#include "asm/report.hpp"
 
 namespace {
 
@@ -151,7 +151,7 @@ void checkBinary(const nimtor::Assembly& a) {
     check(lines[i].size() == 8 && lines[i].find_first_not_of("01") == std::string_view::npos,
           "binary file: segment line");
   for (std::size_t w = 0; w < 96; ++w)
-    check(lines[3 + w] == bits(a.image.word(w), 16), "binary file: word line");
+    check(lines[3 + w] == bits(a.program.words[w], 16), "binary file: word line");
 }
 
 }  // namespace
@@ -165,11 +165,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkConsole(a);
   checkObject(a);
   checkBinary(a);
-  const std::size_t blockBytes = size == 0 ? 1 : 1 + data[size / 2] % 48;
-  const nimtor::Assembly b = nimtor::assembleText(source, nimtor::PassPlan{blockBytes, 2});
-  check(b.list == a.list && b.console == a.console && b.object == a.object &&
-            b.binary == a.binary && b.locationCounter == a.locationCounter &&
-            b.errorCount == a.errorCount,
-        "blocks on two threads differ from line by line");
   return 0;
 }

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "codegen/context.hpp"
 #include "source/operands.hpp"
 #include "source/tokenizer.hpp"
 
@@ -89,10 +88,10 @@ std::string decimalFloatText(std::string_view token) {
 }
 
 void checkNumber(std::string_view token) {
-  nimtor::AssemblerContext ctx;
-  const std::int32_t value = nimtor::parseNumber(ctx, token);
+  const nimtor::ParsedNumber parsed = nimtor::parseNumber(token);
+  const std::int32_t value = parsed.value;
   check(value <= 65535, "parseNumber above 65535");
-  const std::string_view m = ctx.errorMessage;
+  const std::string_view m = parsed.fault;
   check(m.empty() || m == "wrong bin format" || m == "wrong hex format" ||
             m == "wrong dec format" || m == "too big number",
         "parseNumber: undocumented message");

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "driver/assembly.hpp"
+#include "asm/report.hpp"
 
 namespace nimtor {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/assembly.hpp"
+#include "asm/report.hpp"
 #include "output/program_files.hpp"
 
 namespace nimtor {
@@ -47,21 +47,15 @@ std::string repeatLines(std::string_view line, int count) {
 // a row boundary, word 95 last; a segment address above 8 bits keeps only its low byte
 // in the binary file.
 TEST(ProgramFiles, WritersFollowTheImageByteAndBitOrder) {
-  AssemblerContext ctx;
-  initAssembler(ctx);
-  const auto setWord = [&](std::size_t word, std::uint8_t high, std::uint8_t low) {
-    ctx.image.bytes[2 * word] = high;
-    ctx.image.bytes[2 * word + 1] = low;
-  };
-  setWord(0, 0x01, 0x02);
-  setWord(7, 0xFF, 0xFE);
-  setWord(8, 0x80, 0x01);
-  setWord(95, 0xAB, 0xCD);
-  ctx.segments.addObject("s", 0x1FF);
-  ctx.segments.addObject("b", 0x80);
+  Program program;
+  program.words[0] = 0x0102;
+  program.words[7] = 0xFFFE;
+  program.words[8] = 0x8001;
+  program.words[95] = 0xABCD;
+  program.segments = {{"b", 0x80}, {"s", 0x1FF}};
 
   std::ostringstream object;
-  writeObjectFile(ctx, object);
+  writeObjectFile(object, program);
   EXPECT_EQ(object.str(), crlfText(std::vector<std::string_view>{
                                        "01 02 00 00 00 00 00 00 00 00 00 00 00 00 FF FE ",
                                        "80 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ",
@@ -74,7 +68,7 @@ TEST(ProgramFiles, WritersFollowTheImageByteAndBitOrder) {
                                    }));
 
   std::ostringstream binary;
-  writeBinaryFile(ctx, binary);
+  writeBinaryFile(binary, program);
   EXPECT_EQ(
       binary.str(),
       lfText(std::vector<std::string_view>{"10000000", "11111111", kNoSegment, "0000000100000010"} +

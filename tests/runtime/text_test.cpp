@@ -5,7 +5,7 @@
 namespace nimtor {
 namespace {
 
-TEST(IntToHex, PadsAndWidens) {
+TEST(intToHex, PadsAndWidens) {
   struct Row {
     std::int64_t value;
     int digits;
@@ -17,18 +17,18 @@ TEST(IntToHex, PadsAndWidens) {
   };
   for (const Row& r : kRows) {
     SCOPED_TRACE(r.value);
-    EXPECT_EQ(IntToHex(r.value, r.digits), r.text);
+    EXPECT_EQ(intToHex(r.value, r.digits), r.text);
   }
 }
 
-TEST(IntToStr, Digits) {
-  EXPECT_EQ(IntToStr(0), "0");
-  EXPECT_EQ(IntToStr(1000), "1000");
-  EXPECT_EQ(IntToStr(-96), "-96");
-  EXPECT_EQ(IntToStr(9'223'372'036'854'775'807), "9223372036854775807");
+TEST(intToStr, Digits) {
+  EXPECT_EQ(intToStr(0), "0");
+  EXPECT_EQ(intToStr(1000), "1000");
+  EXPECT_EQ(intToStr(-96), "-96");
+  EXPECT_EQ(intToStr(9'223'372'036'854'775'807), "9223372036854775807");
 }
 
-TEST(ChangeFileExt, ReplacesOnlyTheLastComponentsExtension) {
+TEST(changeFileExt, ReplacesOnlyTheLastComponentsExtension) {
   struct Row {
     std::string_view path;
     std::string_view hex;
@@ -45,11 +45,11 @@ TEST(ChangeFileExt, ReplacesOnlyTheLastComponentsExtension) {
   };
   for (const Row& r : kRows) {
     SCOPED_TRACE(r.path);
-    EXPECT_EQ(ChangeFileExt(r.path, ".hex"), r.hex);
+    EXPECT_EQ(changeFileExt(r.path, ".hex"), r.hex);
   }
 }
 
-TEST(RoundTo, NearestWholeNumberHalvesAwayFromZero) {
+TEST(roundTo, NearestWholeNumberHalvesAwayFromZero) {
   struct Row {
     double value;
     double whole;
@@ -59,7 +59,7 @@ TEST(RoundTo, NearestWholeNumberHalvesAwayFromZero) {
   };
   for (const Row& r : kRows) {
     SCOPED_TRACE(r.value);
-    EXPECT_EQ(RoundTo(r.value, 0), r.whole);
+    EXPECT_EQ(roundTo(r.value, 0), r.whole);
   }
 }
 

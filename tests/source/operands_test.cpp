@@ -22,9 +22,9 @@ struct NumberRow {
 void expectNumbers(std::initializer_list<NumberRow> rows) {
   for (const NumberRow& r : rows) {
     SCOPED_TRACE(std::string(r.token));
-    AssemblerContext ctx;
-    EXPECT_EQ(parseNumber(ctx, r.token), r.value);
-    EXPECT_EQ(ctx.errorMessage, r.message);
+    const ParsedNumber n = parseNumber(r.token);
+    EXPECT_EQ(n.value, r.value);
+    EXPECT_EQ(n.fault, r.message);
   }
 }
 
@@ -132,13 +132,6 @@ TEST(ParseNumber, Binary) {
   });
 }
 
-TEST(ParseNumber, MessageReplacesAnEarlierOne) {
-  AssemblerContext ctx;
-  ctx.fail("no data");
-  EXPECT_EQ(parseNumber(ctx, "x"), -1);
-  EXPECT_EQ(ctx.errorMessage, "wrong dec format");
-}
-
 TEST(ParseVariable, ExactLowerCaseNames) {
   struct Row {
     std::string_view token;
@@ -150,7 +143,8 @@ TEST(ParseVariable, ExactLowerCaseNames) {
   };
   for (const Row& r : kRows) {
     SCOPED_TRACE(std::string(r.token));
-    EXPECT_EQ(parseVariable(r.token), r.number);
+    const std::optional<unsigned> x = parseVariable(r.token);
+    EXPECT_EQ(x ? static_cast<int>(*x) : -1, r.number);
   }
 }
 

@@ -28,10 +28,10 @@ TEST(Labels, ResolveForwardAndBackwardWithoutRegardToCase) {
   EXPECT_EQ(listingRow(a, 3), "  3 02 9E01    mux_ld_start START");
   EXPECT_EQ(listingRow(a, 4), "  4 03 9C01    End_Of: mux_map_start Start");
   EXPECT_EQ(listingRow(a, 5), "  5 04 A083    branch 1, END_OF");
-  EXPECT_EQ(a.image.word(0), 0x9E03);
-  EXPECT_EQ(a.image.word(2), 0x9E01);
-  EXPECT_EQ(a.image.word(3), 0x9C01);
-  EXPECT_EQ(a.image.word(4), 0xA083);
+  EXPECT_EQ(a.program.words[0], 0x9E03);
+  EXPECT_EQ(a.program.words[2], 0x9E01);
+  EXPECT_EQ(a.program.words[3], 0x9C01);
+  EXPECT_EQ(a.program.words[4], 0xA083);
   EXPECT_EQ(a.errorCount, 0);
   // Listed as first written, not as referred to.
   EXPECT_EQ(trailerTable(a, "Labels:"), (std::vector<std::string>{"End_Of = 03", "start = 01"}));
@@ -46,7 +46,7 @@ TEST(Labels, UnknownNameIsNotFound) {
   for (int line = 2; line <= 4; ++line) {
     SCOPED_TRACE(line);
     EXPECT_EQ(messageFor(a, line), "label not found");
-    EXPECT_EQ(a.image.word(static_cast<std::size_t>(line - 1)), 0x9E00);
+    EXPECT_EQ(a.program.words[static_cast<std::size_t>(line - 1)], 0x9E00);
   }
 }
 
@@ -98,7 +98,7 @@ TEST(Labels, RepeatedLabelResolvesToItsFirstAddress) {
       "mux_clr\n"
       "LOOP: mux_ld_start loop\n");
   EXPECT_EQ(listingRow(a, 4), "  4 03 9E01    LOOP: mux_ld_start loop");
-  EXPECT_EQ(a.image.word(3), 0x9E01);
+  EXPECT_EQ(a.program.words[3], 0x9E01);
 }
 
 TEST(Segments, ListedInSortedOrder) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/assembly.hpp"
+#include "asm/report.hpp"
 
 namespace nimtor::test {
 

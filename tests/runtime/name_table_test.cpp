@@ -1,4 +1,4 @@
-#include "runtime/name_list.hpp"
+#include "runtime/name_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,49 +8,47 @@
 namespace nimtor {
 namespace {
 
-std::vector<std::string> names(const SortedNameList& list) {
+std::vector<std::string> names(const NameTable& table) {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < list.count(); ++i) out.emplace_back(list.strings(i));
+  for (const NameTable::Entry* e : table.sorted()) out.push_back(e->name);
   return out;
 }
 
-TEST(SortedNameList, FirstAdditionKeepsValueAndSpelling) {
-  SortedNameList list;
-  list.addObject("Loop", 3);
-  list.addObject("LOOP", 7);
-  const auto index = list.find("loop");
-  ASSERT_TRUE(index);
-  EXPECT_EQ(list.count(), 1u);
-  EXPECT_EQ(list.strings(*index), "Loop");
-  EXPECT_EQ(list.objects(*index), 3);
+TEST(NameTable, FirstAdditionKeepsValueAndSpelling) {
+  NameTable list;
+  list.add("Loop", 3);
+  list.add("LOOP", 7);
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_EQ(list.valueOf("loop"), 3);
+  EXPECT_EQ(names(list), std::vector<std::string>{"Loop"});
 }
 
-TEST(SortedNameList, FirstAdditionWinsAcrossReads) {
+TEST(NameTable, FirstAdditionWinsAcrossReads) {
   // A read between the two additions must not let the later one replace the first.
-  SortedNameList list;
-  list.addObject("b", 1);
-  ASSERT_TRUE(list.find("b"));
-  list.addObject("B", 2);
-  list.addObject("a", 3);
+  NameTable list;
+  list.add("b", 1);
+  ASSERT_EQ(names(list), std::vector<std::string>{"b"});
+  list.add("B", 2);
+  list.add("a", 3);
   EXPECT_EQ(names(list), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(list.objects(*list.find("B")), 1);
+  EXPECT_EQ(list.valueOf("B"), 1);
 }
 
-TEST(SortedNameList, SortsCaseInsensitivelyAndFindsEveryEntry) {
-  SortedNameList list;
+TEST(NameTable, SortsCaseInsensitivelyAndFindsEveryEntry) {
+  NameTable list;
   for (const char* name : {"zeta", "Alpha", "beta", "", "ALPHA2", "_x", "Mid"})
-    list.addObject(name, static_cast<std::int64_t>(std::string_view(name).size()));
+    list.add(name, static_cast<std::int64_t>(std::string_view(name).size()));
   EXPECT_EQ(names(list),
             (std::vector<std::string>{"", "_x", "Alpha", "ALPHA2", "beta", "Mid", "zeta"}));
   for (const char* name : {"ZETA", "alpha", "Beta", "", "alpha2", "_X", "mid"}) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(list.find(name));
+    EXPECT_TRUE(list.valueOf(name));
   }
-  EXPECT_FALSE(list.find("alph"));
-  EXPECT_FALSE(list.find("zeta "));
+  EXPECT_FALSE(list.valueOf("alph"));
+  EXPECT_FALSE(list.valueOf("zeta "));
 }
 
-TEST(SortedNameList, OnlyAsciiLettersDifferInCase) {
+TEST(NameTable, OnlyAsciiLettersDifferInCase) {
   // Bytes 0x20 apart that are not a letter pair name different entries: @ `, [ {, ] }, ^ ~,
   // and bytes above 0x7F.
   struct Pair {
@@ -80,32 +78,30 @@ TEST(SortedNameList, OnlyAsciiLettersDifferInCase) {
   }
   for (const Pair& p : pairs) {
     SCOPED_TRACE(p.a + " / " + p.b);
-    SortedNameList list;
-    list.addObject(p.a, 1);
-    list.addObject(p.b, 2);
-    EXPECT_EQ(list.count(), p.same ? 1u : 2u);
+    NameTable list;
+    EXPECT_TRUE(list.add(p.a, 1));
+    EXPECT_EQ(list.add(p.b, 2), !p.same);
+    EXPECT_EQ(list.size(), p.same ? 1u : 2u);
     EXPECT_EQ(list.valueOf(p.b), p.same ? 1 : 2);
   }
 }
 
-TEST(SortedNameList, KeepsSixtyFourBitValues) {
-  SortedNameList list;
-  list.addObject("far", 5'000'000'000);
-  list.addObject("neg", -5);
-  EXPECT_EQ(list.objects(*list.find("far")), 5'000'000'000);
-  EXPECT_EQ(list.objects(*list.find("neg")), -5);
+TEST(NameTable, KeepsSixtyFourBitValues) {
+  NameTable list;
+  list.add("far", 5'000'000'000);
+  list.add("neg", -5);
+  EXPECT_EQ(list.valueOf("far"), 5'000'000'000);
+  EXPECT_EQ(list.valueOf("neg"), -5);
 }
 
-TEST(SortedNameList, ManyNamesInReverseOrder) {
-  SortedNameList list;
+TEST(NameTable, ManyNamesInReverseOrder) {
+  NameTable list;
   constexpr int kCount = 20000;
-  for (int i = kCount - 1; i >= 0; --i) list.addObject("l" + std::to_string(100000 + i), i);
-  ASSERT_EQ(list.count(), static_cast<std::size_t>(kCount));
+  for (int i = kCount - 1; i >= 0; --i) list.add("l" + std::to_string(100000 + i), i);
+  ASSERT_EQ(list.size(), static_cast<std::size_t>(kCount));
   for (int i = 0; i < kCount; i += 997) {
-    const auto index = list.find("L" + std::to_string(100000 + i));
-    ASSERT_TRUE(index);
-    EXPECT_EQ(list.objects(*index), i);
-    EXPECT_EQ(*index, static_cast<std::size_t>(i));
+    EXPECT_EQ(list.valueOf("L" + std::to_string(100000 + i)), i);
+    EXPECT_EQ(list.sorted()[static_cast<std::size_t>(i)]->value, i);
   }
 }
 

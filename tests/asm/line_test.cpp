@@ -1,6 +1,7 @@
 // Line processing: labels, comments, mnemonic lookup and the row each line leaves in the
 // listing and on the console.
-#include "source/line.hpp"
+#include "asm/line.hpp"
+#include "asm/mnemonics.hpp"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +91,7 @@ TEST(AssembleLine, ErrorCountCountsLinesNotFaults) {
 TEST(AssembleLine, FirstEqualEntryOfTheTableIsTaken) {
   // Every entry must be reachable: a later entry shadowed by an earlier equal text would
   // never assemble.
-  for (std::size_t i = 0; i < kMnemonics.size(); ++i)
-    EXPECT_EQ(findMnemonic(kMnemonics[i].text), kMnemonics[i].encode) << kMnemonics[i].text;
+  for (const Mnemonic& m : kMnemonics) EXPECT_EQ(findMnemonic(m.text), &m) << m.text;
   EXPECT_EQ(findMnemonic("Rst"), nullptr);
   EXPECT_EQ(findMnemonic(""), nullptr);
   EXPECT_EQ(findMnemonic("mux_"), nullptr);
@@ -122,20 +122,14 @@ TEST(AssembleLine, NoNearMissIsAMnemonic) {
 
 TEST(AssembleLine, SizingPassWritesNothingAndCountsEveryStatement) {
   AssemblerContext ctx;
-  initAssembler(ctx);
-  std::ostringstream list;
-  std::ostringstream console;
-  ctx.list.attach(&list);
-  ctx.console = &console;
   ctx.pass = Pass::Sizing;
-  for (std::string_view line : {"foo", "set_pwm", "ld ra, x", "dw", "loop: jne", "; c", "ds 3"})
+  for (std::string_view line : {"foo", "set_pwm", "ld ra, x", "dw", "loop: jne", "; c", "ds 3"}) {
     assembleLine(ctx, line);
-  ctx.list.flush();
-  EXPECT_EQ(list.str(), "");
-  EXPECT_EQ(console.str(), "");
+    EXPECT_EQ(ctx.cell, "") << line;
+  }
   EXPECT_EQ(ctx.errorCount, 0);
   EXPECT_EQ(ctx.locationCounter, 7);  // four one-word statements and ds 3
-  for (std::uint8_t byte : ctx.image.bytes) EXPECT_EQ(byte, 0);
+  for (std::uint16_t word : ctx.image) EXPECT_EQ(word, 0);
 }
 
 }  // namespace

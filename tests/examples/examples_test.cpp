@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/assembly.hpp"
+#include "asm/report.hpp"
 #include "support/assembly.hpp"
 
 namespace nimtor {
