@@ -14,144 +14,136 @@ namespace {
 using test::crlfLines;
 using test::listingRow;
 using test::messageFor;
+using test::StatementRow;
+using test::StatementSite;
+using test::expectStatements;
 
-constexpr std::string_view kErrorMarker = "error                          ^^^";
+// Each statement stands at address 0 and is followed by a fixed one-word statement,
+// which must land at address 1 whatever happened to the first.
+const StatementSite kFollowed{"", "\nmux_clr\n", 1, 0, 2};
 
-struct Row {
-  std::string_view line;
-  std::string_view cell;  // the code field of the listing cell
-  std::uint16_t image;    // the word at address 0
-  std::string_view message;
-};
-
-// Assembles the statement at address 0 followed by a fixed one-word statement, which
-// must land at address 1 whatever happened to the first.
-void expectStatements(std::initializer_list<Row> rows) {
-  for (const Row& r : rows) {
-    SCOPED_TRACE(std::string(r.line));
-    const Assembly a = assembleText(std::string(r.line) + "\nmux_clr\n");
-    EXPECT_EQ(listingRow(a, 1), "  1 00 " + std::string(r.cell) + "    " + std::string(r.line));
-    EXPECT_EQ(a.program.words[0], r.image);
-    EXPECT_EQ(messageFor(a, 1), r.message);
-    EXPECT_EQ(a.errorCount, r.message.empty() ? 0 : 1);
+void expectStatementsAndNext(std::initializer_list<StatementRow> rows) {
+  expectStatements(rows, kFollowed);
+  for (const StatementRow& r : rows) {
+    SCOPED_TRACE(std::string(r.statement));
+    const Assembly a = assembleText(std::string(r.statement) + kFollowed.after);
+    EXPECT_EQ(listingRow(a, 2), "  2 01 9D00    mux_clr");
+    EXPECT_EQ(a.program.words[1], 0x9D00);
     if (!r.message.empty()) {
       const std::vector<std::string> lines = crlfLines(a.list);
       ASSERT_GE(lines.size(), 2u);
-      EXPECT_EQ(lines[1], std::string(kErrorMarker) + std::string(r.message));
+      EXPECT_EQ(lines[1], "error                          ^^^" + std::string(r.message));
     }
-    EXPECT_EQ(listingRow(a, 2), "  2 01 9D00    mux_clr");
-    EXPECT_EQ(a.program.words[1], 0x9D00);
-    EXPECT_EQ(a.locationCounter, 2);
   }
 }
 
 TEST(SetPwm, SoundWords) {
-  expectStatements({
-      {"set_pwm 0", "4000", 0x4000, ""},
-      {"set_pwm 255", "40FF", 0x40FF, ""},
-      {"set_pwm 80h", "4080", 0x4080, ""},
-      {"set_pwm 10000000b", "4080", 0x4080, ""},
-      {"set_pwm 0x10h", "4010", 0x4010, ""},
-      {"set_pwm 4294967296", "4000", 0x4000, ""},
-      {"set_pwm ra", "8460", 0x8460, ""},
-      {"set_pwm rb", "8461", 0x8461, ""},
-      {"set_pwm rc", "8462", 0x8462, ""},
-      {"set_pwm rd", "8463", 0x8463, ""},
-      {"set_pwm 255, 3", "40FF", 0x40FF, ""},
-      {"set_pwm rd ; full", "8463", 0x8463, ""},
+  expectStatementsAndNext({
+      {"set_pwm 0", 0x4000, ""},
+      {"set_pwm 255", 0x40FF, ""},
+      {"set_pwm 80h", 0x4080, ""},
+      {"set_pwm 10000000b", 0x4080, ""},
+      {"set_pwm 0x10h", 0x4010, ""},
+      {"set_pwm 4294967296", 0x4000, ""},
+      {"set_pwm ra", 0x8460, ""},
+      {"set_pwm rb", 0x8461, ""},
+      {"set_pwm rc", 0x8462, ""},
+      {"set_pwm rd", 0x8463, ""},
+      {"set_pwm 255, 3", 0x40FF, ""},
+      {"set_pwm rd ; full", 0x8463, ""},
   });
 }
 
 // A rejected number is stored as the parser returned it; a negative one shows all 32
 // bits in the cell and its low 16 bits in the image.
 TEST(SetPwm, RejectedNumberBecomesTheWord) {
-  expectStatements({
-      {"set_pwm", "0000", 0x0000, "no argument"},
-      {"set_pwm 256", "0100", 0x0100, "wrong argument"},
-      {"set_pwm 300", "012C", 0x012C, "wrong argument"},
-      {"set_pwm 65535", "FFFF", 0xFFFF, "wrong argument"},
-      {"set_pwm 99999", "FFFF", 0xFFFF, "wrong argument"},
-      {"set_pwm 10000h", "FFFF", 0xFFFF, "wrong argument"},
-      {"set_pwm RA", "FFFFFFFF", 0xFFFF, "wrong argument"},
-      {"set_pwm re", "FFFFFFFF", 0xFFFF, "wrong argument"},
-      {"set_pwm ; dim", "FFFFFFFF", 0xFFFF, "wrong argument"},
-      {"set_pwm 102b", "FFFFFFFF", 0xFFFF, "wrong argument"},
-      {"set_pwm -1", "FFFFFFFF", 0xFFFF, "wrong argument"},
-      {"set_pwm -3", "FFFFFFFD", 0xFFFD, "wrong argument"},
-      {"set_pwm -256", "FFFFFF00", 0xFF00, "wrong argument"},
-      {"set_pwm 4294967295", "FFFFFFFF", 0xFFFF, "wrong argument"},
+  expectStatementsAndNext({
+      {"set_pwm", 0x0000, "no argument"},
+      {"set_pwm 256", 0x0100, "wrong argument"},
+      {"set_pwm 300", 0x012C, "wrong argument"},
+      {"set_pwm 65535", 0xFFFF, "wrong argument"},
+      {"set_pwm 99999", 0xFFFF, "wrong argument"},
+      {"set_pwm 10000h", 0xFFFF, "wrong argument"},
+      {"set_pwm RA", 0xFFFF, "wrong argument", "FFFFFFFF"},
+      {"set_pwm re", 0xFFFF, "wrong argument", "FFFFFFFF"},
+      {"set_pwm ; dim", 0xFFFF, "wrong argument", "FFFFFFFF"},
+      {"set_pwm 102b", 0xFFFF, "wrong argument", "FFFFFFFF"},
+      {"set_pwm -1", 0xFFFF, "wrong argument", "FFFFFFFF"},
+      {"set_pwm -3", 0xFFFD, "wrong argument", "FFFFFFFD"},
+      {"set_pwm -256", 0xFF00, "wrong argument", "FFFFFF00"},
+      {"set_pwm 4294967295", 0xFFFF, "wrong argument", "FFFFFFFF"},
   });
 }
 
 TEST(Ld, SoundWords) {
-  expectStatements({
-      {"ld ra, 10", "900A", 0x900A, ""},
-      {"ld rb, 0FFh", "94FF", 0x94FF, ""},
-      {"ld rc, 101b", "9805", 0x9805, ""},
-      {"ld rd, 255", "9CFF", 0x9CFF, ""},
-      {"ld ra, 0", "9000", 0x9000, ""},
-      {"ld ra 10", "900A", 0x900A, ""},
-      {"ld ra,,10", "900A", 0x900A, ""},
-      {"ld\tra,\t10", "900A", 0x900A, ""},
-      {"ld ra, 10, 20", "900A", 0x900A, ""},
-      {"ld ra, 10 ; count", "900A", 0x900A, ""},
+  expectStatementsAndNext({
+      {"ld ra, 10", 0x900A, ""},
+      {"ld rb, 0FFh", 0x94FF, ""},
+      {"ld rc, 101b", 0x9805, ""},
+      {"ld rd, 255", 0x9CFF, ""},
+      {"ld ra, 0", 0x9000, ""},
+      {"ld ra 10", 0x900A, ""},
+      {"ld ra,,10", 0x900A, ""},
+      {"ld\tra,\t10", 0x900A, ""},
+      {"ld ra, 10, 20", 0x900A, ""},
+      {"ld ra, 10 ; count", 0x900A, ""},
   });
 }
 
 TEST(Ld, Errors) {
-  expectStatements({
-      {"ld", "0000", 0x0000, "no variable"},
-      {"ld re, 5", "0000", 0x0000, "wrong variable"},
-      {"ld RA, 5", "0000", 0x0000, "wrong variable"},
-      {"ld ; x", "0000", 0x0000, "wrong variable"},
-      {"ld ra", "0000", 0x0000, "no data"},
-      {"ld ra, 256", "0000", 0x0000, "data format"},
-      {"ld ra, 99999", "0000", 0x0000, "data format"},
-      {"ld ra, -5", "0000", 0x0000, "data format"},
-      {"ld ra, x", "0000", 0x0000, "data format"},
-      {"ld ra, rb", "0000", 0x0000, "data format"},
-      {"ld ra, ; x", "0000", 0x0000, "data format"},
-      {"ld ra, FFFFFFFFh", "0000", 0x0000, "data format"},
+  expectStatementsAndNext({
+      {"ld", 0x0000, "no variable"},
+      {"ld re, 5", 0x0000, "wrong variable"},
+      {"ld RA, 5", 0x0000, "wrong variable"},
+      {"ld ; x", 0x0000, "wrong variable"},
+      {"ld ra", 0x0000, "no data"},
+      {"ld ra, 256", 0x0000, "data format"},
+      {"ld ra, 99999", 0x0000, "data format"},
+      {"ld ra, -5", 0x0000, "data format"},
+      {"ld ra, x", 0x0000, "data format"},
+      {"ld ra, rb", 0x0000, "data format"},
+      {"ld ra, ; x", 0x0000, "data format"},
+      {"ld ra, FFFFFFFFh", 0x0000, "data format"},
   });
 }
 
 TEST(AddSub, SoundWords) {
-  expectStatements({
-      {"add ra, 1", "9101", 0x9101, ""},
-      {"add rc, 20h", "9920", 0x9920, ""},
-      {"add rd, 255", "9DFF", 0x9DFF, ""},
-      {"add ra, ra, ra", "9300", 0x9300, ""},
-      {"add rb, rc, rd", "970B", 0x970B, ""},
-      {"add rd, ra, rb", "9F01", 0x9F01, ""},
-      {"add ra, rb, rc, rd", "9306", 0x9306, ""},
-      {"sub ra, 1", "9201", 0x9201, ""},
-      {"sub rb, 7", "9607", 0x9607, ""},
-      {"sub rd, 255", "9EFF", 0x9EFF, ""},
-      {"sub ra, ra, rb", "9311", 0x9311, ""},
-      {"sub rb, rc, rd", "971B", 0x971B, ""},
-      {"sub rd, rd, rd", "9F1F", 0x9F1F, ""},
-      {"sub rc rb ra", "9B14", 0x9B14, ""},
+  expectStatementsAndNext({
+      {"add ra, 1", 0x9101, ""},
+      {"add rc, 20h", 0x9920, ""},
+      {"add rd, 255", 0x9DFF, ""},
+      {"add ra, ra, ra", 0x9300, ""},
+      {"add rb, rc, rd", 0x970B, ""},
+      {"add rd, ra, rb", 0x9F01, ""},
+      {"add ra, rb, rc, rd", 0x9306, ""},
+      {"sub ra, 1", 0x9201, ""},
+      {"sub rb, 7", 0x9607, ""},
+      {"sub rd, 255", 0x9EFF, ""},
+      {"sub ra, ra, rb", 0x9311, ""},
+      {"sub rb, rc, rd", 0x971B, ""},
+      {"sub rd, rd, rd", 0x9F1F, ""},
+      {"sub rc rb ra", 0x9B14, ""},
   });
 }
 
 TEST(AddSub, Errors) {
-  expectStatements({
-      {"add", "0000", 0x0000, "no variable"},
-      {"sub", "0000", 0x0000, "no variable"},
-      {"add re, 1", "0000", 0x0000, "wrong variable"},
-      {"sub Rb, 1", "0000", 0x0000, "wrong variable"},
-      {"add ra", "0000", 0x0000, "no data"},
-      {"sub rd", "0000", 0x0000, "no data"},
-      {"add ra, rb", "0000", 0x0000, "argument missing"},
-      {"sub ra, rb", "0000", 0x0000, "argument missing"},
-      {"add ra, rb, 5", "0000", 0x0000, "argument missing"},
-      {"sub ra, rb, RC", "0000", 0x0000, "argument missing"},
-      {"add ra, 300", "0000", 0x0000, "data format"},
-      {"sub ra, 65536", "0000", 0x0000, "data format"},
-      {"sub ra, -1", "0000", 0x0000, "data format"},
-      {"add ra, x", "0000", 0x0000, "data format"},
-      {"add ra, RB", "0000", 0x0000, "data format"},
-      {"sub rb, ; x", "0000", 0x0000, "data format"},
+  expectStatementsAndNext({
+      {"add", 0x0000, "no variable"},
+      {"sub", 0x0000, "no variable"},
+      {"add re, 1", 0x0000, "wrong variable"},
+      {"sub Rb, 1", 0x0000, "wrong variable"},
+      {"add ra", 0x0000, "no data"},
+      {"sub rd", 0x0000, "no data"},
+      {"add ra, rb", 0x0000, "argument missing"},
+      {"sub ra, rb", 0x0000, "argument missing"},
+      {"add ra, rb, 5", 0x0000, "argument missing"},
+      {"sub ra, rb, RC", 0x0000, "argument missing"},
+      {"add ra, 300", 0x0000, "data format"},
+      {"sub ra, 65536", 0x0000, "data format"},
+      {"sub ra, -1", 0x0000, "data format"},
+      {"add ra, x", 0x0000, "data format"},
+      {"add ra, RB", 0x0000, "data format"},
+      {"sub rb, ; x", 0x0000, "data format"},
   });
 }
 

@@ -14,11 +14,7 @@ namespace {
 
 using test::cellFor;
 
-struct Row {
-  std::string_view statement;
-  std::uint16_t word;
-  std::string_view message;
-};
+using Row = test::StatementRow;
 
 // Two segments: start 00, over 03, top 05, again 06, done 0A; segments one 00, two 05.
 constexpr std::string_view kTwoSegments =
@@ -121,15 +117,10 @@ TEST(Flow, StatementsInTheSecondSegment) {
       "end i, r\n.segment two\ntop: trigger we\nagain: ";
   const std::string after =
       "\nbranch rb, again\nbranch 63, top\nrst\ndone: end r\nds 37\nfar: rst\n";
+  test::expectStatements(kRows, {before, after, 9, 6, 0x31});
   for (const Row& r : kRows) {
     SCOPED_TRACE(std::string(r.statement));
     const Assembly a = assembleText(before + std::string(r.statement) + after);
-    EXPECT_EQ(a.program.words[6], r.word);
-    EXPECT_EQ(test::listingRow(a, 9),
-              "  9 " + cellFor(6, r.word) + "again: " + std::string(r.statement));
-    EXPECT_EQ(test::messageFor(a, 9), r.message);
-    EXPECT_EQ(a.errorCount, r.message.empty() ? 0 : 1);
-    EXPECT_EQ(a.locationCounter, 0x31);
     EXPECT_EQ(a.program.words[0x0A], 0xC800);  // `done` did not move
   }
 }

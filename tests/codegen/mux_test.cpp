@@ -47,12 +47,7 @@ TEST(Mux, MapProgram) {
 
 // Each statement is appended to the map program as line 14, at address 0B.
 TEST(Mux, StatementsAfterTheMap) {
-  struct Row {
-    std::string_view statement;
-    std::uint16_t word;
-    std::string_view message;
-  };
-  constexpr Row kRows[] = {
+  constexpr test::StatementRow kRows[] = {
       {"mux_sel 0", 0x9D00, ""},
       {"mux_sel 9", 0x9D09, ""},
       {"mux_sel 1001B", 0x9D09, ""},
@@ -96,15 +91,7 @@ TEST(Mux, StatementsAfterTheMap) {
       {"mux_map_prev", 0x9DC0, ""},
       {"mux_ld_prev x, y", 0x9DC1, ""},
   };
-  for (const Row& r : kRows) {
-    SCOPED_TRACE(std::string(r.statement));
-    const Assembly a = assembleText(std::string(kMap) + std::string(r.statement) + "\n");
-    EXPECT_EQ(a.program.words[0x0B], r.word);
-    EXPECT_EQ(test::listingRow(a, 14), " 14 " + cellFor(0x0B, r.word) + std::string(r.statement));
-    EXPECT_EQ(test::messageFor(a, 14), r.message);
-    EXPECT_EQ(a.errorCount, r.message.empty() ? 0 : 1);
-    EXPECT_EQ(a.locationCounter, 12);
-  }
+  test::expectStatements(kRows, {std::string(kMap), "\n", 14, 0x0B, 12});
 }
 
 // The label group stores the low 7 bits of the absolute address, never touching the

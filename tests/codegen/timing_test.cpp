@@ -12,22 +12,10 @@
 namespace nimtor {
 namespace {
 
-struct Row {
-  std::string_view statement;
-  std::uint16_t word;
-  std::string_view message;
-};
+using Row = test::StatementRow;
 
-// Assembles one statement as line 1 and checks the stored word, the listing cell and the
-// reported message.
 void expectStatement(const Row& r) {
-  SCOPED_TRACE(std::string(r.statement));
-  const Assembly a = assembleText(r.statement);
-  EXPECT_EQ(a.program.words[0], r.word);
-  EXPECT_EQ(test::listingRow(a, 1), "  1 " + test::cellFor(0, r.word) + std::string(r.statement));
-  EXPECT_EQ(test::messageFor(a, 1), r.message);
-  EXPECT_EQ(a.errorCount, r.message.empty() ? 0 : 1);
-  EXPECT_EQ(a.locationCounter, 1);
+  test::expectStatements({r});
 }
 
 TEST(Wait, StepCountsAndPrescale) {
@@ -52,7 +40,7 @@ TEST(Wait, StepCountsAndPrescale) {
       {"wait abc", 0x0000, ""},
       {"wait -0", 0x0000, ""},  // a signed zero is not below 0
   };
-  for (const Row& r : kRows) expectStatement(r);
+  test::expectStatements(kRows);
 }
 
 TEST(Wait, ReadsTimesAsDecimalTextOnly) {
@@ -84,7 +72,7 @@ TEST(Wait, ReadsTimesAsDecimalTextOnly) {
       {"wait 1e", 0x0000, "too long time"},  // an incomplete exponent is ignored: 1 s
       {"wait 0.1e-x", 0x4C00, ""},
   };
-  for (const Row& r : kRows) expectStatement(r);
+  test::expectStatements(kRows);
 }
 
 // The time is the float nearest to the decimal text, not a double rounded again to float.
@@ -111,7 +99,7 @@ TEST(Wait, ExactHalvesRoundAwayFromZero) {
       {"wait 0.4921875", 0x7E00, ""},       // 31.5 with prescale
       {"wait 0.000244", 0x0000, ""},        // just under a half: 0
   };
-  for (const Row& r : kRows) expectStatement(r);
+  test::expectStatements(kRows);
 }
 
 TEST(RampImmediate, DividesTheTimeByTheIncrement) {
@@ -143,7 +131,7 @@ TEST(RampImmediate, DividesTheTimeByTheIncrement) {
       {"ramp 1e-50, 1", 0x0001, ""},
       {"ramp", 0x0000, "no argument"},
   };
-  for (const Row& r : kRows) expectStatement(r);
+  test::expectStatements(kRows);
 }
 
 // Increments read like %d: sign and decimal digits, the rest ignored, never wrapped.
@@ -167,7 +155,7 @@ TEST(RampImmediate, ReadsIncrementsAsDecimalIntegers) {
       {"ramp 0.1, ;5", 0x4C00, "wrong increment format"},
       {"ramp 0.1, ra", 0x4C00, "wrong increment format"},
   };
-  for (const Row& r : kRows) expectStatement(r);
+  test::expectStatements(kRows);
 }
 
 TEST(RampVariable, WordsAndMessages) {
@@ -189,7 +177,7 @@ TEST(RampVariable, WordsAndMessages) {
       {"ramp nan, 1, -rb", 0x0000, "wrong variable"},
       {"ramp ;c, 1, -rb", 0x0000, "wrong variable"},
   };
-  for (const Row& r : kRows) expectStatement(r);
+  test::expectStatements(kRows);
 }
 
 TEST(Timing, WaitAndRampOfZeroIncrementAgree) {

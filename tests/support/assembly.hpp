@@ -7,7 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <span>
+
 #include "asm/report.hpp"
+#include "runtime/text.hpp"
 
 namespace nimtor::test {
 
@@ -90,6 +96,49 @@ inline std::string cellFor(std::int64_t address, std::uint16_t word) {
   std::snprintf(cell, sizeof cell, "%02X %04X    ", static_cast<unsigned>(address),
                 static_cast<unsigned>(word));
   return cell;
+}
+
+// One row of an encoder table: a statement, the word it stores at its address, and its
+// message ("" when sound). `cell` is the code field of its listing cell when that is not
+// the word in four digits (a rejected negative number shows all 32 bits).
+struct StatementRow {
+  std::string_view statement;
+  std::uint16_t word;
+  std::string_view message;
+  std::string_view cell = {};
+};
+
+// Where a table's statements are assembled: the source before the statement (its last,
+// unfinished line may hold a label for the statement's line) and after it, the
+// statement's line number and address, and the location counter after the whole source.
+struct StatementSite {
+  std::string before;
+  std::string after;
+  int line = 1;
+  std::int64_t address = 0;
+  std::int64_t words = 1;
+};
+
+inline void expectStatements(std::span<const StatementRow> rows, const StatementSite& site = {}) {
+  for (const StatementRow& r : rows) {
+    SCOPED_TRACE(std::string(r.statement));
+    const Assembly a = assembleText(site.before + std::string(r.statement) + site.after);
+    EXPECT_EQ(a.program.words[static_cast<std::size_t>(site.address)], r.word);
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%3d ", site.line);
+    const std::string cell = r.cell.empty() ? cellFor(site.address, r.word)
+                                            : intToHex(site.address, 2) + " " +
+                                                  std::string(r.cell) + "    ";
+    const std::string text = site.before.substr(site.before.rfind('\n') + 1);
+    EXPECT_EQ(listingRow(a, site.line), prefix + cell + text + std::string(r.statement));
+    EXPECT_EQ(messageFor(a, site.line), r.message);
+    EXPECT_EQ(a.errorCount, r.message.empty() ? 0 : 1);
+    EXPECT_EQ(a.locationCounter, site.words);
+  }
+}
+inline void expectStatements(std::initializer_list<StatementRow> rows,
+                             const StatementSite& site = {}) {
+  expectStatements(std::span(rows.begin(), rows.size()), site);
 }
 
 }  // namespace nimtor::test
