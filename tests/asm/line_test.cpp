@@ -71,15 +71,6 @@ TEST(AssembleLine, RowsAndReports) {
   }
 }
 
-TEST(AssembleLine, LabelsTakeTheAddressOfTheNextStatement) {
-  const Assembly a = assembleText("rst\nhere:\n; comment\n:\nend:\nthere: int\nafter:\n");
-  const std::string trailer = a.list.substr(a.list.find("Labels:"));
-  // The empty name sorts first; a label may be named like a mnemonic.
-  EXPECT_EQ(trailer.substr(0, trailer.find("\r\n\r\n")),
-            "Labels:\r\n = 01\r\nafter = 02\r\nend = 01\r\nhere = 01\r\nthere = 01");
-  EXPECT_EQ(a.locationCounter, 2);
-}
-
 TEST(AssembleLine, ErrorCountCountsLinesNotFaults) {
   const Assembly a = assembleText("foo\nrst\nbar baz\nRST\n");
   EXPECT_EQ(a.errorCount, 3);

@@ -12,11 +12,11 @@ namespace nimtor {
 namespace {
 
 using test::crlfLines;
+using test::expectStatements;
 using test::listingRow;
 using test::messageFor;
 using test::StatementRow;
 using test::StatementSite;
-using test::expectStatements;
 
 // Each statement stands at address 0 and is followed by a fixed one-word statement,
 // which must land at address 1 whatever happened to the first.

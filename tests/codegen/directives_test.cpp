@@ -212,5 +212,22 @@ TEST(Segment, SetsTheBaseOfBranchTargets) {
   EXPECT_EQ(a.errorCount, 0);
 }
 
+TEST(Segment, ListedInSortedOrder) {
+  const Assembly a = assembleText(
+      ".segment zeta\n"
+      "mux_clr\n"
+      ".segment Beta\n"
+      "mux_clr\n"
+      ".segment alpha\n"
+      "mux_clr\n"
+      ".segment\n");
+  EXPECT_EQ(trailerTable(a, "Segments:"),
+            (std::vector<std::string>{" = 03", "alpha = 02", "Beta = 01", "zeta = 00"}));
+  // Labels and segments are separate tables: the same name may be both.
+  const Assembly both = assembleText("main: mux_clr\n.segment main\n");
+  EXPECT_EQ(trailerTable(both, "Labels:"), std::vector<std::string>{"main = 00"});
+  EXPECT_EQ(trailerTable(both, "Segments:"), std::vector<std::string>{"main = 01"});
+}
+
 }  // namespace
 }  // namespace nimtor

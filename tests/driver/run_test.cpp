@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "asm/report.hpp"
+#include "support/assembly.hpp"
 #include "support/process.hpp"
 
 namespace nimtor::test {
@@ -78,41 +78,9 @@ TEST(Driver, ExitStatusOfSourceFaults) {
   }
 }
 
-// Older outputs beside the source, which a failed run must leave as they were.
-void seedOldOutputs(const TempDir& dir, std::string_view stem) {
-  for (const char* ext : {".hex", ".lst", ".bin"})
-    writeBytes(dir / (std::string(stem) + ext), std::string("old") + ext);
-}
-
-TEST(Driver, MissingOrUnreadableSourceTouchesNothing) {
-  for (const bool isDirectory : {false, true}) {
-    SCOPED_TRACE(isDirectory ? "directory" : "missing");
-    TempDir dir;
-    seedOldOutputs(dir, "prog");
-    if (isDirectory) fs::create_directory(dir / "prog.src");
-    const auto before = snapshot(dir.path());
-    const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
-    EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't open src file!\n");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(snapshot(dir.path()), before);
-  }
-}
-
-// A source large enough to be sized while the outputs are created, with errors spread
-// over it and labels used before their definition.
-std::string largeSource() {
-  std::string text;
-  for (int i = 0; text.size() < 600'000; ++i) {
-    const std::string n = std::to_string(i);
-    text += "l" + n + ": ld ra, " + n + "\n        branch 1, l" + std::to_string(i + 3) + "\n";
-    text += i % 5000 == 0 ? "        bogus " + n + "\n" : "; comment " + n + "\n";
-  }
-  return text;
-}
-
 TEST(Driver, LargeSourceGivesTheInMemoryResults) {
   TempDir dir;
-  const std::string source = largeSource();
+  const std::string source = test::largeSource();
   writeBytes(dir / "big.src", source);
   const Assembly expected = assembleText(source);
   ASSERT_GT(expected.errorCount, 1);
@@ -122,38 +90,6 @@ TEST(Driver, LargeSourceGivesTheInMemoryResults) {
   EXPECT_TRUE(readBytes(dir / "big.lst") == expected.list);
   EXPECT_EQ(readBytes(dir / "big.hex"), expected.object);
   EXPECT_EQ(readBytes(dir / "big.bin"), expected.binary);
-}
-
-TEST(Driver, ObjectFileCannotBeCreated) {
-  for (const std::string& source : {std::string(kProgram), largeSource()}) {
-    SCOPED_TRACE(source.size());
-    TempDir dir;
-    writeBytes(dir / "prog.src", source);
-    seedOldOutputs(dir, "prog");
-    fs::remove(dir / "prog.hex");
-    fs::create_directory(dir / "prog.hex");
-    const auto before = snapshot(dir.path());
-    const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
-    EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't create object file!\n");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(snapshot(dir.path()), before);
-  }
-}
-
-TEST(Driver, ListFileCannotBeCreatedStopsBeforeAnyPass) {
-  for (const std::string& source : {std::string(kProgram), largeSource()}) {
-    SCOPED_TRACE(source.size());
-    TempDir dir;
-    writeBytes(dir / "prog.src", source);
-    seedOldOutputs(dir, "prog");
-    fs::remove(dir / "prog.lst");
-    fs::create_directory(dir / "prog.lst");
-    const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
-    EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't create list file!\n");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(readBytes(dir / "prog.hex"), "");         // created or emptied, as before
-    EXPECT_EQ(readBytes(dir / "prog.bin"), "old.bin");  // no empty program written over it
-  }
 }
 
 TEST(Driver, EarlierBinaryFileOfAnySizeIsReplaced) {
@@ -174,92 +110,7 @@ TEST(Driver, EarlierBinaryFileOfAnySizeIsReplaced) {
   }
 }
 
-TEST(Driver, BinaryFileCannotBeCreated) {
-  TempDir dir;
-  writeBytes(dir / "prog.src", "rst\nfoo\n");
-  fs::create_directory(dir / "prog.bin");
-  const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
-  EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") +
-                       "line 2 error: wrong syntax\nFree memory: 95\nErrors: 1\n"
-                       "Can't create binary file!\n");
-  EXPECT_EQ(r.status, 2);  // a file fault outweighs the source error
-  EXPECT_EQ(readBytes(dir / "prog.hex").size(), 600u);
-  EXPECT_NE(readBytes(dir / "prog.lst").find("Errors: 1\r\n"), std::string::npos);
-}
-
-TEST(Driver, NeverWritesOverTheSource) {
-  struct Row {
-    std::string source;
-    std::string tail;
-  };
-  const Row kRows[] = {
-      {"x.hex", "Can't create object file!\n"},
-      {"x.lst", "Can't create list file!\n"},
-      {"x.bin", kSummary + "Can't create binary file!\n"},
-  };
-  for (const Row& r : kRows) {
-    SCOPED_TRACE(r.source);
-    TempDir dir;
-    writeBytes(dir / r.source, kProgram);
-    const ProcessResult run = runNimtor(dir.path(), {r.source});
-    EXPECT_EQ(run.out, startLines(r.source, "x.hex") + r.tail);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(readBytes(dir / r.source), kProgram);
-  }
-}
-
 #ifndef _WIN32
-TEST(Driver, SourceReachedThroughALinkIsStillTheSource) {
-  for (const bool hard : {false, true}) {
-    SCOPED_TRACE(hard ? "hard link" : "symlink");
-    TempDir dir;
-    writeBytes(dir / "real.src", kProgram);
-    if (hard) {
-      fs::create_hard_link(dir / "real.src", dir / "prog.lst");
-    } else {
-      fs::create_symlink("real.src", dir / "prog.lst");
-    }
-    writeBytes(dir / "prog.src", kProgram);
-    // prog.src is a copy, so this run may write prog.lst ... which is real.src, not the source.
-    const ProcessResult copy = runNimtor(dir.path(), {"prog.src"});
-    EXPECT_EQ(copy.status, 0);
-    writeBytes(dir / "real.src", kProgram);
-    fs::remove(dir / "prog.src");
-    if (hard) {
-      fs::create_hard_link(dir / "real.src", dir / "prog.src");
-    } else {
-      fs::create_symlink("real.src", dir / "prog.src");
-    }
-    // Now prog.src and prog.lst are the same file.
-    const ProcessResult same = runNimtor(dir.path(), {"prog.src"});
-    EXPECT_EQ(same.out, startLines("prog.src", "prog.hex") + "Can't create list file!\n");
-    EXPECT_EQ(same.status, 2);
-    EXPECT_EQ(readBytes(dir / "real.src"), kProgram);
-  }
-}
-
-TEST(Driver, WriteErrorsAreReported) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  struct Row {
-    std::string ext;
-    std::string tail;
-  };
-  const Row kRows[] = {
-      {".lst", kSummary + "Can't write list file!\n"},
-      {".hex", kSummary + "Can't write object file!\n"},
-      {".bin", kSummary + "Can't write binary file!\n"},
-  };
-  for (const Row& r : kRows) {
-    SCOPED_TRACE(r.ext);
-    TempDir dir;
-    writeBytes(dir / "prog.src", kProgram);
-    fs::create_symlink("/dev/full", dir / ("prog" + r.ext));
-    const ProcessResult run = runNimtor(dir.path(), {"prog.src"});
-    EXPECT_EQ(run.out, startLines("prog.src", "prog.hex") + r.tail);
-    EXPECT_EQ(run.status, 2);
-  }
-}
-
 TEST(Driver, NamedPipeSourceIsReadOnceForBothPasses) {
   TempDir dir;
   ASSERT_EQ(std::system(("mkfifo " + shellQuote((dir / "prog.src").string())).c_str()), 0);
@@ -270,26 +121,11 @@ TEST(Driver, NamedPipeSourceIsReadOnceForBothPasses) {
   EXPECT_EQ(readBytes(dir / "prog.hex").substr(0, 12), "C4 00 A0 80 ");
 }
 
-TEST(Driver, SourceTooLargeForMemoryIsNotReadAndTouchesNothing) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#endif
-  TempDir dir;
-  seedOldOutputs(dir, "prog");
-  const auto before = snapshot(dir.path());
-  const ProcessResult r =
-      runNimtor(dir.path(), {"prog.src"}, "truncate -s 300M prog.src && ulimit -v 150000 &&");
-  EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't open src file!\n");
-  EXPECT_EQ(r.status, 2);
-  fs::remove(dir / "prog.src");
-  EXPECT_EQ(snapshot(dir.path()), before);
-}
-
 TEST(Driver, LargeSourceThroughAPipeIsReadWhole) {
   // A pipe's size is unknown, so its text is read into ever larger buffers.
   TempDir dir;
   std::string source;
-  while (source.size() < 5'000'000) source += largeSource();
+  while (source.size() < 5'000'000) source += test::largeSource();
   writeBytes(dir / "text", source);
   ASSERT_EQ(std::system(("mkfifo " + shellQuote((dir / "prog.src").string())).c_str()), 0);
   const ProcessResult r = runNimtor(dir.path(), {"prog.src"}, "(cat text > prog.src &) &&");

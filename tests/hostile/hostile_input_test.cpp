@@ -123,7 +123,7 @@ TEST(HostileInput, NulBytesAreOrdinaryCharacters) {
   EXPECT_EQ(run.bin.substr(27, 17), "0000000000000001\n");
 }
 
-TEST(HostileInput, FiftyMegabyteLine) {
+TEST(HostileInput, FiftyMegabyteLineSlow) {
   const std::string comment = "; " + std::string(50'000'000, 'x');
   const std::string source = comment + "\nrst\n";
   TempDir dir;
@@ -146,7 +146,7 @@ TEST(HostileInput, FiftyMegabyteLine) {
                          trailer("", "", "Free memory: 96\r\nErrors: 1\r\n"));
 }
 
-TEST(HostileInput, TwoMillionShortLines) {
+TEST(HostileInput, TwoMillionShortLinesSlow) {
   std::string source;
   source.reserve(2'000'000 * 9);
   for (int i = 0; i < 2'000'000; ++i) source += "ld ra, 1\n";
@@ -167,7 +167,7 @@ TEST(HostileInput, TwoMillionShortLines) {
   EXPECT_EQ(run.hex, hex);
 }
 
-TEST(HostileInput, HundredThousandDistinctLabels) {
+TEST(HostileInput, HundredThousandDistinctLabelsSlow) {
   std::string source;
   for (int i = 0; i < 100'000; ++i) source += "l" + std::to_string(i) + ":\n";
   source += "rst\nM: rst\nmux_map_addr M\nmux_map_addr L54321\nmux_map_addr l100000\n";

@@ -98,6 +98,18 @@ inline std::string cellFor(std::int64_t address, std::uint16_t word) {
   return cell;
 }
 
+// A source of some 600 KB with errors spread over it and labels used before their
+// definition.
+inline std::string largeSource() {
+  std::string text;
+  for (int i = 0; text.size() < 600'000; ++i) {
+    const std::string n = std::to_string(i);
+    text += "l" + n + ": ld ra, " + n + "\n        branch 1, l" + std::to_string(i + 3) + "\n";
+    text += i % 5000 == 0 ? "        bogus " + n + "\n" : "; comment " + n + "\n";
+  }
+  return text;
+}
+
 // One row of an encoder table: a statement, the word it stores at its address, and its
 // message ("" when sound). `cell` is the code field of its listing cell when that is not
 // the word in four digits (a rejected negative number shows all 32 bits).
@@ -126,9 +138,9 @@ inline void expectStatements(std::span<const StatementRow> rows, const Statement
     EXPECT_EQ(a.program.words[static_cast<std::size_t>(site.address)], r.word);
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%3d ", site.line);
-    const std::string cell = r.cell.empty() ? cellFor(site.address, r.word)
-                                            : intToHex(site.address, 2) + " " +
-                                                  std::string(r.cell) + "    ";
+    const std::string cell = r.cell.empty()
+                                 ? cellFor(site.address, r.word)
+                                 : intToHex(site.address, 2) + " " + std::string(r.cell) + "    ";
     const std::string text = site.before.substr(site.before.rfind('\n') + 1);
     EXPECT_EQ(listingRow(a, site.line), prefix + cell + text + std::string(r.statement));
     EXPECT_EQ(messageFor(a, site.line), r.message);

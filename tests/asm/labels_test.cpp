@@ -1,6 +1,6 @@
-// Label and segment tables: labels recorded in the sizing pass and read by later
+// The label table: labels recorded in the sizing pass and read by later
 // statements in either direction, names compared without regard to case, the first
-// definition kept, and both tables listed in sorted order rather than source order.
+// definition kept, and the table listed in sorted order rather than source order.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,21 +101,13 @@ TEST(Labels, RepeatedLabelResolvesToItsFirstAddress) {
   EXPECT_EQ(a.program.words[3], 0x9E01);
 }
 
-TEST(Segments, ListedInSortedOrder) {
-  const Assembly a = assembleText(
-      ".segment zeta\n"
-      "mux_clr\n"
-      ".segment Beta\n"
-      "mux_clr\n"
-      ".segment alpha\n"
-      "mux_clr\n"
-      ".segment\n");
-  EXPECT_EQ(trailerTable(a, "Segments:"),
-            (std::vector<std::string>{" = 03", "alpha = 02", "Beta = 01", "zeta = 00"}));
-  // Labels and segments are separate tables: the same name may be both.
-  const Assembly both = assembleText("main: mux_clr\n.segment main\n");
-  EXPECT_EQ(trailerTable(both, "Labels:"), std::vector<std::string>{"main = 00"});
-  EXPECT_EQ(trailerTable(both, "Segments:"), std::vector<std::string>{"main = 01"});
+TEST(Labels, TakeTheAddressOfTheNextStatement) {
+  const Assembly a = assembleText("rst\nhere:\n; comment\n:\nend:\nthere: int\nafter:\n");
+  const std::string trailer = a.list.substr(a.list.find("Labels:"));
+  // The empty name sorts first; a label may be named like a mnemonic.
+  EXPECT_EQ(trailer.substr(0, trailer.find("\r\n\r\n")),
+            "Labels:\r\n = 01\r\nafter = 02\r\nend = 01\r\nhere = 01\r\nthere = 01");
+  EXPECT_EQ(a.locationCounter, 2);
 }
 
 }  // namespace

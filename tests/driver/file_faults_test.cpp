@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::string_view kProgram = "start: mux_clr\nint\nbranch 2, start\nfoo\n";
 const std::string kSummary = "line 4 error: wrong syntax\nFree memory: 93\nErrors: 1\n";
+// A program without errors.
+constexpr std::string_view kSoundProgram = "start: mux_clr\nint\nrst\n";
+const std::string kSoundSummary = "Free memory: 93\nErrors: 0\n";
 
 using Files = std::map<std::string, std::string>;
 
@@ -308,6 +311,180 @@ TEST(FileFaults, PathsWithSpacesNonAsciiAndALeadingDash) {
       EXPECT_EQ(run.status, 2);
       expectUntouchedExcept(before, filesOf(dir.path()), {});
     }
+  }
+}
+
+TEST(FileFaults, MissingOrUnreadableSourceTouchesNothing) {
+  for (const bool isDirectory : {false, true}) {
+    SCOPED_TRACE(isDirectory ? "directory" : "missing");
+    TempDir dir;
+    seedOldOutputs(dir, "prog");
+    if (isDirectory) fs::create_directory(dir / "prog.src");
+    const auto before = snapshot(dir.path());
+    const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
+    EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't open src file!\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(snapshot(dir.path()), before);
+  }
+}
+
+TEST(FileFaults, ObjectFileCannotBeCreated) {
+  for (const std::string& source : {std::string(kSoundProgram), test::largeSource()}) {
+    SCOPED_TRACE(source.size());
+    TempDir dir;
+    writeBytes(dir / "prog.src", source);
+    seedOldOutputs(dir, "prog");
+    fs::remove(dir / "prog.hex");
+    fs::create_directory(dir / "prog.hex");
+    const auto before = snapshot(dir.path());
+    const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
+    EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't create object file!\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(snapshot(dir.path()), before);
+  }
+}
+
+TEST(FileFaults, ListFileCannotBeCreatedStopsBeforeAnyPass) {
+  for (const std::string& source : {std::string(kSoundProgram), test::largeSource()}) {
+    SCOPED_TRACE(source.size());
+    TempDir dir;
+    writeBytes(dir / "prog.src", source);
+    seedOldOutputs(dir, "prog");
+    fs::remove(dir / "prog.lst");
+    fs::create_directory(dir / "prog.lst");
+    const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
+    EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't create list file!\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(readBytes(dir / "prog.hex"), "");  // created or emptied, as before
+    // No empty program written over the older binary file.
+    EXPECT_EQ(readBytes(dir / "prog.bin"), "older prog.bin from another run\n");
+  }
+}
+
+TEST(FileFaults, BinaryFileCannotBeCreated) {
+  TempDir dir;
+  writeBytes(dir / "prog.src", "rst\nfoo\n");
+  fs::create_directory(dir / "prog.bin");
+  const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
+  EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") +
+                       "line 2 error: wrong syntax\nFree memory: 95\nErrors: 1\n"
+                       "Can't create binary file!\n");
+  EXPECT_EQ(r.status, 2);  // a file fault outweighs the source error
+  EXPECT_EQ(readBytes(dir / "prog.hex").size(), 600u);
+  EXPECT_NE(readBytes(dir / "prog.lst").find("Errors: 1\r\n"), std::string::npos);
+}
+
+TEST(FileFaults, NeverWritesOverTheSource) {
+  struct Row {
+    std::string source;
+    std::string tail;
+  };
+  const Row kRows[] = {
+      {"x.hex", "Can't create object file!\n"},
+      {"x.lst", "Can't create list file!\n"},
+      {"x.bin", kSoundSummary + "Can't create binary file!\n"},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.source);
+    TempDir dir;
+    writeBytes(dir / r.source, kSoundProgram);
+    const ProcessResult run = runNimtor(dir.path(), {r.source});
+    EXPECT_EQ(run.out, startLines(r.source, "x.hex") + r.tail);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(readBytes(dir / r.source), kSoundProgram);
+  }
+}
+
+TEST(FileFaults, SourceReachedThroughALinkIsStillTheSource) {
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symlink");
+    TempDir dir;
+    writeBytes(dir / "real.src", kSoundProgram);
+    if (hard) {
+      fs::create_hard_link(dir / "real.src", dir / "prog.lst");
+    } else {
+      fs::create_symlink("real.src", dir / "prog.lst");
+    }
+    writeBytes(dir / "prog.src", kSoundProgram);
+    // prog.src is a copy, so this run may write prog.lst ... which is real.src, not the source.
+    const ProcessResult copy = runNimtor(dir.path(), {"prog.src"});
+    EXPECT_EQ(copy.status, 0);
+    writeBytes(dir / "real.src", kSoundProgram);
+    fs::remove(dir / "prog.src");
+    if (hard) {
+      fs::create_hard_link(dir / "real.src", dir / "prog.src");
+    } else {
+      fs::create_symlink("real.src", dir / "prog.src");
+    }
+    // Now prog.src and prog.lst are the same file.
+    const ProcessResult same = runNimtor(dir.path(), {"prog.src"});
+    EXPECT_EQ(same.out, startLines("prog.src", "prog.hex") + "Can't create list file!\n");
+    EXPECT_EQ(same.status, 2);
+    EXPECT_EQ(readBytes(dir / "real.src"), kSoundProgram);
+  }
+}
+
+TEST(FileFaults, WriteErrorsAreReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  struct Row {
+    std::string ext;
+    std::string tail;
+  };
+  const Row kRows[] = {
+      {".lst", kSoundSummary + "Can't write list file!\n"},
+      {".hex", kSoundSummary + "Can't write object file!\n"},
+      {".bin", kSoundSummary + "Can't write binary file!\n"},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.ext);
+    TempDir dir;
+    writeBytes(dir / "prog.src", kSoundProgram);
+    fs::create_symlink("/dev/full", dir / ("prog" + r.ext));
+    const ProcessResult run = runNimtor(dir.path(), {"prog.src"});
+    EXPECT_EQ(run.out, startLines("prog.src", "prog.hex") + r.tail);
+    EXPECT_EQ(run.status, 2);
+  }
+}
+
+TEST(FileFaults, SourceTooLargeForMemoryIsNotReadAndTouchesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  TempDir dir;
+  seedOldOutputs(dir, "prog");
+  const auto before = snapshot(dir.path());
+  const ProcessResult r =
+      runNimtor(dir.path(), {"prog.src"}, "truncate -s 300M prog.src && ulimit -v 150000 &&");
+  EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't open src file!\n");
+  EXPECT_EQ(r.status, 2);
+  fs::remove(dir / "prog.src");
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+// An endless source (a device, a pipe that never closes) must not take the machine's
+// memory: past 1 GiB it is refused like an unreadable one, with the reason on standard
+// error, and nothing is written.
+TEST(FileFaults, SourceLongerThanAGibibyteSlow) {
+  struct Row {
+    std::string_view name;
+    std::string prelude;
+  };
+  const Row kRows[] = {
+      {"pipe fed one byte past the limit",
+       "mkfifo prog.src && (head -c 1073741825 /dev/zero > prog.src &) &&"},
+      {"link to /dev/zero", "ln -s /dev/zero prog.src &&"},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    seedOldOutputs(dir, "prog");
+    const auto before = snapshot(dir.path());
+    const ProcessResult run = runNimtor(dir.path(), {"prog.src"}, r.prelude);
+    EXPECT_EQ(run.out, startLines("prog.src", "prog.hex") + "Can't open src file!\n");
+    EXPECT_EQ(run.err, "nimtor: prog.src: longer than 1 GiB, not read\n");
+    EXPECT_EQ(run.status, 2);
+    fs::remove(dir / "prog.src");
+    EXPECT_EQ(snapshot(dir.path()), before);
   }
 }
 

@@ -1,0 +1,57 @@
+// Reading an input whole: the size limit holds for files whose size is known and for
+// pipes, whose size is only found by reading.
+#include "driver/input_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/process.hpp"
+
+namespace nimtor::test {
+namespace {
+
+TEST(InputFile, LimitOnFilesAndPipes) {
+  struct Row {
+    std::string_view name;
+    std::size_t bytes;
+    bool pipe;
+    ReadFault fault;
+  };
+  constexpr Row kRows[] = {
+      {"empty file", 0, false, ReadFault::None},
+      {"file at the limit", 100'000, false, ReadFault::None},
+      {"file one byte over", 100'001, false, ReadFault::TooLarge},
+      {"pipe at the limit", 100'000, true, ReadFault::None},
+      {"pipe one byte over", 100'001, true, ReadFault::TooLarge},
+      {"pipe far over", 5'000'000, true, ReadFault::TooLarge},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    std::string bytes(r.bytes, 'x');
+    if (!bytes.empty()) bytes.back() = 'y';
+    writeBytes(dir / "data", bytes);
+    fs::path input = dir / "data";
+    if (r.pipe) {
+      input = dir / "fifo";
+      const std::string feed = "mkfifo " + shellQuote(input.string()) + " && (cat " +
+                               shellQuote((dir / "data").string()) + " > " +
+                               shellQuote(input.string()) + " 2>/dev/null &)";
+      ASSERT_EQ(std::system(feed.c_str()), 0);
+    }
+    const InputFile file = readInputFile(input, 100'000);
+    EXPECT_EQ(file.fault, r.fault);
+    EXPECT_EQ(file.bytes, r.fault == ReadFault::None ? bytes : "");
+  }
+}
+
+TEST(InputFile, MissingFileAndDirectoryCannotBeOpened) {
+  TempDir dir;
+  EXPECT_EQ(readInputFile(dir / "missing", 100).fault, ReadFault::CannotOpen);
+  EXPECT_EQ(readInputFile(dir.path(), 100).fault, ReadFault::CannotOpen);
+}
+
+}  // namespace
+}  // namespace nimtor::test
