@@ -4,10 +4,10 @@
 
 #include "isa/isa.hpp"
 
-#include <charconv>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
-#include <system_error>
+#include <string>
 
 namespace nimtor {
 
@@ -103,35 +103,6 @@ ParsedNumber parseBased(std::string_view token, unsigned base) {
   return {low32(applySign(magnitude, negative)), {}};
 }
 
-// For decimal text too large or too small for a float: the power of ten of its leading
-// non-zero digit, which says whether "%f" would give infinity (> 0) or zero.
-std::int64_t beyondFloat(const char* p, const char* end) {
-  std::int64_t scale = 0;
-  bool beforePoint = true;
-  bool seenNonZero = false;
-  for (; p != end && (isDigit(*p) || *p == '.'); ++p) {
-    if (*p == '.') {
-      if (!beforePoint) break;  // a second point ends the number; no exponent follows
-      beforePoint = false;
-    } else if (seenNonZero) {
-      if (beforePoint) ++scale;
-    } else if (*p != '0') {
-      seenNonZero = true;
-    } else if (!beforePoint) {
-      --scale;
-    }
-  }
-  if (p == end || (*p != 'e' && *p != 'E')) return scale;
-  ++p;
-  bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  std::uint64_t exponent = 0;
-  const std::string_view digits(p, static_cast<std::size_t>(end - p));
-  if (!readDigits(digits, 0, 10, exponent)) return scale;
-  const auto e = static_cast<std::int64_t>(exponent > (1u << 30) ? (1u << 30) : exponent);
-  return scale + (negative ? -e : e);
-}
-
 }  // namespace
 
 ParsedNumber parseNumber(std::string_view token) {
@@ -156,20 +127,29 @@ std::optional<unsigned> parseVariable(std::string_view token) {
 
 std::optional<float> parseTime(std::string_view token) {
   bool negative = false;
-  const std::size_t i = skipSpaceAndSign(token, negative);
-  // Only decimal text is a time: no hexadecimal floats, infinities or NaNs.
-  const bool digitFirst = i < token.size() && isDigit(token[i]);
-  const bool pointFirst = i + 1 < token.size() && token[i] == '.' && isDigit(token[i + 1]);
-  if (!digitFirst && !pointFirst) return std::nullopt;
-  const char* begin = token.data() + i;
-  const char* end = token.data() + token.size();
-  float value = 0;
-  const std::from_chars_result r = std::from_chars(begin, end, value, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) {
-    value = beyondFloat(begin, end) > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
-  } else if (r.ec != std::errc()) {
-    return std::nullopt;
+  const std::size_t begin = skipSpaceAndSign(token, negative);
+  // Only decimal text is a time: no hexadecimal floats, infinities or NaNs reach strtof.
+  std::size_t end = begin;
+  const auto skipDigits = [&] {
+    const std::size_t from = end;
+    while (end < token.size() && isDigit(token[end])) ++end;
+    return end > from;
+  };
+  bool digits = skipDigits();
+  if (end < token.size() && token[end] == '.') {
+    ++end;
+    digits = skipDigits() || digits;
   }
+  if (!digits) return std::nullopt;
+  if (end < token.size() && (token[end] == 'e' || token[end] == 'E')) {
+    const std::size_t mantissaEnd = end++;
+    if (end < token.size() && (token[end] == '+' || token[end] == '-')) ++end;
+    if (!skipDigits()) end = mantissaEnd;  // an exponent without digits is not read
+  }
+  // strtof rounds correctly to the nearest float, gives infinity above the range and
+  // zero or a subnormal below it, in the C locale every program starts in.
+  const std::string text(token.substr(begin, end - begin));
+  const float value = std::strtof(text.c_str(), nullptr);
   return negative ? -value : value;
 }
 

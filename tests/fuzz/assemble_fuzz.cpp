@@ -1,8 +1,7 @@
 // Fuzz target: assembles arbitrary bytes fully in memory and checks what must hold for
 // any source: every delivered line has its listing row and echo, each error is reported
 // once in the list and once on the console, the summary agrees with the counters, and the
-// object and binary files have their fixed layout and show the image; and the source
-// taken in small blocks on two threads gives exactly the same results.
+// object and binary files have their fixed layout and show the image.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -130,7 +129,10 @@ void checkObject(const nimtor::Assembly& a) {
   check(lines.size() >= 12, "object file: fewer than 12 rows");
   for (std::size_t r = 0; r < 12; ++r) {
     std::string expected;
-    for (std::size_t c = 0; c < 16; ++c) expected += hex2(a.image.bytes[16 * r + c]) + " ";
+    for (std::size_t c = 0; c < 16; ++c)
+      expected += hex2(c % 2 == 0 ? a.program.words[8 * r + c / 2] >> 8
+                                  : a.program.words[8 * r + c / 2] & 0xFF) +
+                  " ";
     check(lines[r] == expected, "object file: image row");
   }
   for (std::size_t i = 12; i < lines.size(); ++i) {

@@ -103,7 +103,8 @@ void checkNumber(std::string_view token) {
 }
 
 void checkVariable(std::string_view token) {
-  const int v = nimtor::parseVariable(token);
+  const std::optional<unsigned> x = nimtor::parseVariable(token);
+  const int v = x ? static_cast<int>(*x) : -1;
   static constexpr std::string_view kNames[] = {"ra", "rb", "rc", "rd"};
   int expected = -1;
   for (int i = 0; i < 4; ++i)

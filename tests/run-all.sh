@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the dev suite, a bounded fuzzing run, the suite
+# again under the sanitizers, and the libraries compiled to WebAssembly. Installs what it
+# needs beyond the compilers, CMake, Ninja and GoogleTest (Debian packages; needs root).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+missing=()
+command -v em++ > /dev/null || missing+=(emscripten)
+[ -d /usr/share/nodejs/acorn ] || missing+=(node-acorn)
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "run-all: please install ${missing[*]} (apt-get install ${missing[*]})" >&2
+    exit 2
+  fi
+  apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+fi
+
+cmake --workflow --preset dev
+cmake --workflow --preset fuzz
+tests/fuzz/run.sh 60
+cmake --workflow --preset asan
+cmake --workflow --preset wasm
