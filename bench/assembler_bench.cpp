@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "codegen/context.hpp"
-#include "driver/assembly.hpp"
-#include "source/line.hpp"
+#include "asm/mnemonics.hpp"
+#include "asm/report.hpp"
+#include "runtime/name_table.hpp"
 #include "source/operands.hpp"
 #include "source/tokenizer.hpp"
 
@@ -34,16 +34,14 @@ std::string mixedSource(int lines) {
   return source;
 }
 
-// A whole assembly in memory: both passes, listing, object and binary texts; the second
-// argument is the number of threads (0: as many as the machine runs at once).
+// A whole assembly in memory: both passes, listing, object and binary texts.
 void BM_AssembleText(benchmark::State& state) {
   const std::string source = mixedSource(static_cast<int>(state.range(0)));
-  const PassPlan plan{PassPlan{}.blockBytes, static_cast<unsigned>(state.range(1))};
-  for (auto _ : state) benchmark::DoNotOptimize(assembleText(source, plan));
+  for (auto _ : state) benchmark::DoNotOptimize(assembleText(source));
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
 }
-BENCHMARK(BM_AssembleText)->Args({1000, 0})->Args({100000, 1})->Args({100000, 0})->UseRealTime();
+BENCHMARK(BM_AssembleText)->Arg(1000)->Arg(100000);
 
 void BM_Tokenizer(benchmark::State& state) {
   constexpr std::string_view kLine = "loop:   ramp ra, 1, -rb        ; slow fade, engine 2";
@@ -56,12 +54,8 @@ BENCHMARK(BM_Tokenizer);
 
 void BM_ParseNumber(benchmark::State& state) {
   static constexpr std::string_view kTokens[] = {"255", "0FFh", "10101010b", "-12", "0x1Fh"};
-  AssemblerContext ctx;
   std::size_t i = 0;
-  for (auto _ : state) {
-    ctx.errorMessage = {};
-    benchmark::DoNotOptimize(parseNumber(ctx, kTokens[i++ % std::size(kTokens)]));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(parseNumber(kTokens[i++ % std::size(kTokens)]));
 }
 BENCHMARK(BM_ParseNumber);
 
@@ -74,13 +68,13 @@ BENCHMARK(BM_MnemonicLookup);
 
 void BM_LabelLookup(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
-  LabelTable labels;
-  for (int i = count - 1; i >= 0; --i) labels.addObject("Label_" + std::to_string(i * 7), i);
+  NameTable labels;
+  for (int i = count - 1; i >= 0; --i) labels.add("Label_" + std::to_string(i * 7), i);
   std::vector<std::string> probes;
   for (int i = 0; i < 1024; ++i)
     probes.push_back("LABEL_" + std::to_string((i * 7919 % count) * 7));
   std::size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(labels.find(probes[i++ % probes.size()]));
+  for (auto _ : state) benchmark::DoNotOptimize(labels.valueOf(probes[i++ % probes.size()]));
 }
 BENCHMARK(BM_LabelLookup)->Arg(100)->Arg(100000);
 

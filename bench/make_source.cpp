@@ -3,10 +3,13 @@
 //                           before their definition), comments and blank lines
 //   make_source labels N    N distinct labels, each on a statement, referred to by branches
 //   make_source comments N  N long comment lines between a few statements
+//   make_source long N      N statements of about 2 000 characters (operands never read)
+//   make_source errors N    N lines, every one of them faulty in one of many ways
 // The output depends only on the arguments, so runs on different machines compare.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -181,11 +184,31 @@ void comments(long lines) {
   for (long i = 0; i < lines; ++i) out.line(i % 50 == 0 ? "        set_pwm 10" : comment);
 }
 
+void longLines(long lines) {
+  Writer out;
+  std::string tail;
+  for (int i = 0; tail.size() < 2000; ++i) tail += ", " + std::to_string(i * 37 % 1000);
+  for (long i = 0; i < lines; ++i)
+    out.line((i % 2 == 0 ? "        dw 5" : "        ld ra, 7") + tail);
+}
+
+void errors(long lines) {
+  static constexpr std::string_view kFaults[] = {
+      "        foo ra, 1",         "        ld re, 5",   "        set_pwm 300",
+      "        branch 3, nowhere", "        jne ra, rb", "        wait 7",
+      "        ramp 0.3, 256",     "        mux_sel 12", "        dw label",
+      "        add ra, rb, 5",     "        trigger",    "        end x",
+  };
+  Writer out;
+  for (long i = 0; i < lines; ++i)
+    out.line(kFaults[static_cast<std::size_t>(i) % std::size(kFaults)]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: make_source mixed|labels|comments COUNT\n");
+    std::fprintf(stderr, "usage: make_source mixed|labels|comments|long|errors COUNT\n");
     return 2;
   }
   const std::string_view mode = argv[1];
@@ -196,6 +219,10 @@ int main(int argc, char** argv) {
     labels(count);
   } else if (mode == "comments") {
     comments(count);
+  } else if (mode == "long") {
+    longLines(count);
+  } else if (mode == "errors") {
+    errors(count);
   } else {
     std::fprintf(stderr, "unknown mode %s\n", argv[1]);
     return 2;

@@ -18,6 +18,10 @@ gen="$root/build/bench/bench/make_source"
 "$gen" mixed 1000000 >"$work/mixed.src"
 "$gen" labels 100000 >"$work/labels.src"
 "$gen" comments 200000 >"$work/comments.src"
+"$gen" long 20000 >"$work/long.src"
+"$gen" errors 500000 >"$work/errors.src"
+"$gen" mixed 250000 >"$work/mixed-250k.src"
+"$gen" mixed 500000 >"$work/mixed-500k.src"
 cp "$root"/examples/*.src "$work/"
 
 median() {  # hyperfine JSON -> median seconds of command N
@@ -27,7 +31,7 @@ peak_kb() { { /usr/bin/time -f "%M" "$nimtor" "$1" 2>&1 >/dev/null || true; } | 
 
 printf '%-16s %10s %10s %10s %8s %12s %12s\n' source bytes "nimtor ms" "floor ms" ratio "peak KiB" "size+16MiB"
 cd "$work"
-for name in mixed labels comments; do
+for name in mixed-250k mixed-500k mixed labels comments long errors; do
   src="$name.src"
   hyperfine -N -i --warmup 2 --runs "$runs" --output=null --export-json "$name.json" \
     "$nimtor $src" >/dev/null

@@ -58,8 +58,10 @@ static_assert(everyFormHasItsRow());
 
 // The row of `text`, or null when it is no mnemonic.
 constexpr const Mnemonic* findMnemonic(std::string_view text) {
+  if (text.empty()) return nullptr;
+  // Every line asks: the first byte rules out most rows before a full comparison.
   for (const Mnemonic& m : kMnemonics)
-    if (m.text == text) return &m;
+    if (m.text.front() == text.front() && m.text == text) return &m;
   return nullptr;
 }
 

@@ -31,8 +31,8 @@ void runPasses(AssemblerContext& ctx, std::string_view source, LineSink& sink) {
 Program programOf(const AssemblerContext& ctx) {
   Program program;
   program.words = ctx.image;
-  for (const NameTable::Entry* segment : ctx.segments.sorted())
-    program.segments.push_back(Segment{segment->name, segment->value});
+  for (const NameTable::Entry& segment : ctx.segments.sorted())
+    program.segments.push_back(Segment{std::string(segment.name), segment.value});
   return program;
 }
 

@@ -7,29 +7,32 @@
 
 namespace nimtor {
 
-void ListingReport::line(const ListedLine& line) {
-  if (list_ != nullptr) {
-    row_.clear();
-    appendListingRow(row_, line.number, line.cell, line.text, line.message);
-    list_->write(row_.data(), static_cast<std::streamsize>(row_.size()));
-  }
-  if (console_ != nullptr && !line.message.empty())
-    *console_ << "line " << line.number << " error: " << line.message << '\n' << std::flush;
+void ListingReport::writeRows() {
+  list_.write(rows_.data(), static_cast<std::streamsize>(rows_.size()));
+  rows_.clear();
 }
 
-void finishReport(const AssemblerContext& ctx, std::ostream& list, std::ostream& console) {
-  writeListTrailer(list, ctx.labels, ctx.segments, ctx.locationCounter, ctx.errorCount);
-  console << memoryLine(ctx.locationCounter) << '\n' << std::flush;
-  console << "Errors: " << ctx.errorCount << '\n' << std::flush;
+void ListingReport::line(const ListedLine& line) {
+  appendListingRow(rows_, line.number, line.cell, line.text, line.message);
+  if (rows_.size() >= std::size_t{1} << 16) writeRows();
+  if (!line.message.empty())
+    console_ << "line " << line.number << " error: " << line.message << '\n' << std::flush;
+}
+
+void ListingReport::finish(const AssemblerContext& ctx) {
+  writeRows();
+  writeListTrailer(list_, ctx.labels, ctx.segments, ctx.locationCounter, ctx.errorCount);
+  console_ << memoryLine(ctx.locationCounter) << '\n' << std::flush;
+  console_ << "Errors: " << ctx.errorCount << '\n' << std::flush;
 }
 
 Assembly assembleText(std::string_view source) {
   std::ostringstream list;
   std::ostringstream console;
   AssemblerContext ctx;
-  ListingReport report(&list, &console);
+  ListingReport report(list, console);
   runPasses(ctx, source, report);
-  finishReport(ctx, list, console);
+  report.finish(ctx);
   Assembly a;
   a.program = programOf(ctx);
   std::ostringstream object;

@@ -12,20 +12,23 @@
 namespace nimtor {
 
 // Writes each line's listing row to `list` and, for a faulty line, "line N error: ..."
-// to `console`, flushed at once. Either stream may be null.
+// to `console`, flushed at once; finish() adds the list trailer and prints the memory
+// line and the error count.
 class ListingReport : public LineSink {
  public:
-  ListingReport(std::ostream* list, std::ostream* console) : list_(list), console_(console) {}
+  ListingReport(std::ostream& list, std::ostream& console) : list_(list), console_(console) {}
   void line(const ListedLine& line) override;
+  void finish(const AssemblerContext& ctx);
 
  private:
-  std::ostream* list_;
-  std::ostream* console_;
-  std::string row_;
-};
+  void writeRows();
 
-// Writes the list trailer and prints the memory line and the error count.
-void finishReport(const AssemblerContext& ctx, std::ostream& list, std::ostream& console);
+  std::ostream& list_;
+  std::ostream& console_;
+  // Rows go out in blocks: handing each short row to the stream costs more than
+  // assembling its line.
+  std::string rows_;
+};
 
 // Everything one run produces, for a source assembled entirely in memory.
 struct Assembly {

@@ -77,9 +77,9 @@ int runCommandLine(std::span<const char* const> args, std::ostream& console, std
   }
 
   AssemblerContext ctx;
-  ListingReport report(&list, &console);
+  ListingReport report(list, console);
   runPasses(ctx, text.bytes, report);
-  finishReport(ctx, list, console);
+  report.finish(ctx);
   const Program program = programOf(ctx);
   writeObjectFile(object, program);
   bool fileFaults = false;

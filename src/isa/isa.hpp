@@ -160,6 +160,7 @@ constexpr bool allWellFormed() {
     if (!wellFormed(*form)) return false;
   return true;
 }
-static_assert(allWellFormed(), "every field must sit on bits of its own, and together they cover the word");
+static_assert(allWellFormed(),
+              "every field must sit on bits of its own, and together they cover the word");
 
 }  // namespace nimtor

@@ -1,5 +1,9 @@
 #include "output/listing.hpp"
 
+#include <charconv>
+
+#include <charconv>
+
 #include "isa/isa.hpp"
 #include "runtime/text.hpp"
 
@@ -10,9 +14,9 @@ namespace {
 constexpr std::string_view kRule = "================================";
 
 void appendTable(std::string& out, const NameTable& table) {
-  for (const NameTable::Entry* entry : table.sorted()) {
-    (out += entry->name) += " = ";
-    appendHex(out, entry->value, 2);
+  for (const NameTable::Entry& entry : table.sorted()) {
+    (out += entry.name) += " = ";
+    appendHex(out, entry.value, 2);
     out += "\r\n";
   }
 }
@@ -26,9 +30,11 @@ void appendLabelCell(std::string& out, std::int64_t address) {
 
 void appendListingRow(std::string& out, std::int64_t lineNumber, std::string_view cell,
                       std::string_view text, std::string_view message) {
-  const std::size_t start = out.size();
-  appendDecimal(out, lineNumber);
-  if (const std::size_t digits = out.size() - start; digits < 3) out.insert(start, 3 - digits, ' ');
+  char digits[24];
+  const std::to_chars_result number = std::to_chars(digits, digits + sizeof digits, lineNumber);
+  const auto length = static_cast<std::size_t>(number.ptr - digits);
+  if (length < 3) out.append(3 - length, ' ');
+  out.append(digits, length);
   ((out += ' ') += cell) += text;
   out += "\r\n";
   if (message.empty()) return;

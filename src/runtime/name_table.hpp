@@ -1,14 +1,14 @@
 // Names with a value each, found and listed without regard to ASCII letter case. Adding
 // a name that is already present changes nothing: the first addition keeps its value and
-// its written form.
+// its written form. The table keeps views of the names, not copies: the text they come
+// from (the source) must outlive it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace nimtor {
@@ -19,7 +19,7 @@ int compareNames(std::string_view a, std::string_view b);
 class NameTable {
  public:
   struct Entry {
-    std::string name;
+    std::string_view name;
     std::int64_t value = 0;
   };
 
@@ -28,17 +28,21 @@ class NameTable {
   std::optional<std::int64_t> valueOf(std::string_view name) const;
   std::size_t size() const { return entries_.size(); }
   // The entries in ascending order of name.
-  const std::vector<const Entry*>& sorted() const;
+  const std::vector<Entry>& sorted() const;
 
  private:
-  const std::string& folded(std::string_view name) const;
-
-  std::vector<Entry> entries_;                          // in order of addition
-  std::unordered_map<std::string, std::size_t> index_;  // folded name -> entry
-  mutable std::string key_;                             // scratch for folding a name
+  struct FoldedHash {
+    std::size_t operator()(const Entry& e) const;
+  };
+  struct FoldedEqual {
+    bool operator()(const Entry& a, const Entry& b) const {
+      return compareNames(a.name, b.name) == 0;
+    }
+  };
+  std::unordered_set<Entry, FoldedHash, FoldedEqual> entries_;
   // Sorted when first read after an addition; sorting on every addition would make a
   // source with many labels quadratic.
-  mutable std::vector<const Entry*> sorted_;
+  mutable std::vector<Entry> sorted_;
 };
 
 }  // namespace nimtor

@@ -7,14 +7,17 @@
 namespace nimtor {
 
 void appendHex(std::string& out, std::int64_t value, int minDigits) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
   auto bits = static_cast<std::uint64_t>(value);
   if (value < 0 && value >= std::numeric_limits<std::int32_t>::min()) bits &= 0xFFFF'FFFFu;
-  char digits[16];
-  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, bits, 16);
-  const auto length = static_cast<int>(r.ptr - digits);
-  if (minDigits > length) out.append(static_cast<std::size_t>(minDigits - length), '0');
-  for (const char* p = digits; p != r.ptr; ++p)
-    out += (*p >= 'a' && *p <= 'f') ? static_cast<char>(*p - 'a' + 'A') : *p;
+  char text[16];
+  int digits = 0;
+  do {
+    text[15 - digits++] = kDigits[bits & 0xF];
+    bits >>= 4;
+  } while (bits != 0);
+  if (minDigits > digits) out.append(static_cast<std::size_t>(minDigits - digits), '0');
+  out.append(text + 16 - digits, static_cast<std::size_t>(digits));
 }
 
 std::string intToHex(std::int64_t value, int minDigits) {

@@ -17,10 +17,12 @@ char upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
 }
 
-bool contains(std::string_view token, char upperLetter) {
-  for (char c : token)
-    if (upper(c) == upperLetter) return true;
-  return false;
+// Where `upperLetter` first stands in either case; find_first_of would call memchr on the
+// two letters for every character.
+std::size_t position(std::string_view token, char upperLetter) {
+  for (std::size_t i = 0; i < token.size(); ++i)
+    if (upper(token[i]) == upperLetter) return i;
+  return std::string_view::npos;
 }
 
 bool isSpace(char c) {
@@ -107,12 +109,12 @@ ParsedNumber parseBased(std::string_view token, unsigned base) {
 
 ParsedNumber parseNumber(std::string_view token) {
   ParsedNumber result;
-  if (const std::size_t b = token.find_first_of("Bb"); b != std::string_view::npos) {
+  if (const std::size_t b = position(token, 'B'); b != std::string_view::npos) {
     const std::optional<std::int32_t> value = parseBinary(token.substr(0, b));
     if (!value) return {-1, "wrong bin format"};
     result.value = *value;
   } else {
-    result = parseBased(token, contains(token, 'H') ? 16 : 10);
+    result = parseBased(token, position(token, 'H') != std::string_view::npos ? 16 : 10);
     if (!result.clean()) return result;
   }
   if (result.value > 0xFFFF) return {0xFFFF, "too big number"};

@@ -3,7 +3,7 @@
 // line itself is never changed and serves as its own listing echo.
 #pragma once
 
-#include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -15,20 +15,29 @@ class Tokenizer {
   explicit Tokenizer(std::string_view line) : rest_(line) {}
 
   std::optional<std::string_view> next() {
-    constexpr std::string_view kDelimiters = ", \t";
-    const std::size_t begin = rest_.find_first_not_of(kDelimiters);
-    if (begin == std::string_view::npos) {
+    std::size_t begin = 0;
+    while (begin < rest_.size() && isDelimiter(rest_[begin])) ++begin;
+    if (begin == rest_.size()) {
       rest_ = {};
       return std::nullopt;
     }
-    rest_.remove_prefix(begin);
-    const std::size_t end = std::min(rest_.find_first_of(kDelimiters), rest_.size());
-    const std::string_view token = rest_.substr(0, end);
+    std::size_t end = begin;
+    while (end < rest_.size() && !isDelimiter(rest_[end])) ++end;
+    const std::string_view token = rest_.substr(begin, end - begin);
     rest_.remove_prefix(end);
     return token;
   }
 
  private:
+  // One table lookup a character: find_first_of would call memchr on the delimiters for
+  // every character, and this runs over every byte of the source twice.
+  static constexpr std::array<bool, 256> kDelimiters = [] {
+    std::array<bool, 256> table{};
+    table[','] = table[' '] = table['\t'] = true;
+    return table;
+  }();
+  static constexpr bool isDelimiter(char c) { return kDelimiters[static_cast<unsigned char>(c)]; }
+
   std::string_view rest_;
 };
 

@@ -89,8 +89,8 @@ std::string disassemble(std::string_view file) {
   bool same = ctx.segments.size() == segments.size();
   for (std::size_t i = 0; same && i < words.size(); ++i) same = ctx.image[i] == words[i];
   for (std::size_t i = 0; same && i < segments.size(); ++i) {
-    same = ctx.segments.sorted()[i]->name == segments[i].first &&
-           ctx.segments.sorted()[i]->value == segments[i].second;
+    same = ctx.segments.sorted()[i].name == segments[i].first &&
+           ctx.segments.sorted()[i].value == segments[i].second;
   }
   if (!same) return ::testing::AssertionFailure() << "files differ for:\n" << program;
   return ::testing::AssertionSuccess();
@@ -212,8 +212,8 @@ TEST(RoundTrip, DamagedFilesAreRefusedOrComeBack) {
     for (std::size_t w = 0; w < p.words.size(); ++w) ASSERT_EQ(ctx.image[w], p.words[w]);
     ASSERT_EQ(ctx.segments.size(), p.segments.size()) << program;
     for (std::size_t s = 0; s < p.segments.size(); ++s) {
-      EXPECT_EQ(ctx.segments.sorted()[s]->name, p.segments[s].name);
-      EXPECT_EQ(ctx.segments.sorted()[s]->value, p.segments[s].address);
+      EXPECT_EQ(ctx.segments.sorted()[s].name, p.segments[s].name);
+      EXPECT_EQ(ctx.segments.sorted()[s].value, p.segments[s].address);
     }
   }
   EXPECT_GT(accepted, 0);

@@ -10,7 +10,7 @@ namespace {
 
 std::vector<std::string> names(const NameTable& table) {
   std::vector<std::string> out;
-  for (const NameTable::Entry* e : table.sorted()) out.push_back(e->name);
+  for (const NameTable::Entry& e : table.sorted()) out.emplace_back(e.name);
   return out;
 }
 
@@ -101,7 +101,7 @@ TEST(NameTable, ManyNamesInReverseOrder) {
   ASSERT_EQ(list.size(), static_cast<std::size_t>(kCount));
   for (int i = 0; i < kCount; i += 997) {
     EXPECT_EQ(list.valueOf("L" + std::to_string(100000 + i)), i);
-    EXPECT_EQ(list.sorted()[static_cast<std::size_t>(i)]->value, i);
+    EXPECT_EQ(list.sorted()[static_cast<std::size_t>(i)].value, i);
   }
 }
 
