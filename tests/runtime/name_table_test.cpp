@@ -95,9 +95,13 @@ TEST(NameTable, KeepsSixtyFourBitValues) {
 }
 
 TEST(NameTable, ManyNamesInReverseOrder) {
-  NameTable list;
   constexpr int kCount = 20000;
-  for (int i = kCount - 1; i >= 0; --i) list.add("l" + std::to_string(100000 + i), i);
+  // The table keeps views of its names, as of a source text that outlives it.
+  std::string text;
+  for (int i = kCount - 1; i >= 0; --i) text += "l" + std::to_string(100000 + i);
+  NameTable list;
+  for (int i = kCount - 1; i >= 0; --i)
+    list.add(std::string_view(text).substr(static_cast<std::size_t>(kCount - 1 - i) * 7, 7), i);
   ASSERT_EQ(list.size(), static_cast<std::size_t>(kCount));
   for (int i = 0; i < kCount; i += 997) {
     EXPECT_EQ(list.valueOf("L" + std::to_string(100000 + i)), i);
