@@ -1,3 +1,4 @@
+// Line dispatch: a label token, a comment, or a mnemonic and its encoder.
 #include "asm/line.hpp"
 
 #include "asm/mnemonics.hpp"

@@ -1,3 +1,4 @@
+// Both passes over the same text; the emitting pass hands every line to the sink.
 #include "asm/passes.hpp"
 
 #include "asm/line.hpp"

@@ -1,3 +1,4 @@
+// The listing and console report of an assembly, and the whole assembly in memory.
 #include "asm/report.hpp"
 
 #include <sstream>

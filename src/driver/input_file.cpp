@@ -1,3 +1,4 @@
+// Whole-file reading with a size limit that holds for pipes too.
 #include "driver/input_file.hpp"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// List file rows and trailer. The line number keeps three columns until it needs more.
 #include "output/listing.hpp"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// Object file: each word as its high byte, then its low byte, sixteen bytes a row.
 #include "output/program_files.hpp"
 #include "runtime/text.hpp"
 

@@ -1,3 +1,4 @@
+// The name table: a hash set of views for lookups, sorted by folded name when listed.
 #include "runtime/name_table.hpp"
 
 #include <algorithm>

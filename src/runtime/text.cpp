@@ -1,3 +1,4 @@
+// Digits without locale or allocation beyond the text they append to.
 #include "runtime/text.hpp"
 
 #include <charconv>
