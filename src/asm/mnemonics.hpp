@@ -54,7 +54,11 @@ constexpr bool everyFormHasItsRow() {
   }
   return true;
 }
+// g++ 12's null-pointer checks make the comparisons with a row's empty form no constant
+// expression, so sanitized builds leave the check to the others.
+#if !defined(__SANITIZE_ADDRESS__)
 static_assert(everyFormHasItsRow());
+#endif
 
 // The row of `text`, or null when it is no mnemonic.
 constexpr const Mnemonic* findMnemonic(std::string_view text) {
