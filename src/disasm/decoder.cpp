@@ -73,19 +73,16 @@ std::string dwLiteral(unsigned value) {
   return bits + "b";
 }
 
-// wait t and ramp t, i. Step count 0 at the coarse prescale and a negative zero
-// increment come from no statement.
-std::optional<Reading> readTiming(const Form& form, std::uint16_t word) {
+// wait t and ramp t, i
+Reading readTiming(const Form& form, std::uint16_t word) {
   const unsigned prescale = field(form, 0, word);
   const unsigned count = field(form, 1, word);
-  if (prescale == 1 && count == 0) return std::nullopt;
   Statement s(form);
   if (&form == &kWait) {
     s.operand(stepTimeText({prescale, count}, 1));
     return s.done();
   }
   const Increment increment = decodeIncrement(field(form, 2, word));
-  if (increment.negative && increment.magnitude == 0) return std::nullopt;
   s.operand(stepTimeText({prescale, count}, increment.magnitude == 0 ? 1 : increment.magnitude));
   std::string signedMagnitude = increment.negative ? "-" : "";
   signedMagnitude += std::to_string(increment.magnitude);
@@ -144,10 +141,7 @@ std::optional<Reading> readFields(const Form& form, std::uint16_t word, const Si
         break;
       case Slot::Byte:
       case Slot::Loops:
-        s.operand(std::to_string(value));
-        break;
       case Slot::Led:
-        if (!ledNumberAccepted(value)) return std::nullopt;
         s.operand(std::to_string(value));
         break;
       case Slot::Word:
@@ -172,7 +166,7 @@ std::optional<Reading> readFields(const Form& form, std::uint16_t word, const Si
 }  // namespace
 
 std::optional<Reading> readAs(const Form& form, std::uint16_t word, const Site& site) {
-  if (!matches(form, word)) return std::nullopt;
+  if (!writable(form, word)) return std::nullopt;
   if (&form == &kWait || &form == &kRampImm) return readTiming(form, word);
   if (&form == &kRampVar) return readRampVariable(word);
   if (&form == &kEnd) return readEnd(word);

@@ -41,4 +41,39 @@ std::string stepTimeText(StepTime time, unsigned steps) {
   return text + "." + digits;
 }
 
+namespace {
+
+constexpr bool countsFollowTheirPrescale() {
+  for (const Form* form : kForms)
+    for (std::size_t i = 0; i < form->fields.size(); ++i)
+      if (form->fields[i].kind == Slot::StepCount &&
+          (i == 0 || form->fields[i - 1].kind != Slot::Prescale))
+        return false;
+  return true;
+}
+static_assert(countsFollowTheirPrescale());
+
+}  // namespace
+
+bool writable(const Form& form, std::uint16_t word) {
+  if (!matches(form, word)) return false;
+  for (std::size_t i = 0; i < form.fields.size(); ++i) {
+    const Field& f = form.fields[i];
+    const unsigned value = unpack(f, word);
+    if (f.kind == Slot::StepCount && value == 0 && unpack(form.fields[i - 1], word) == 1)
+      return false;  // the prescale field comes right before its count
+    if (f.kind == Slot::Increment && decodeIncrement(value).negative &&
+        decodeIncrement(value).magnitude == 0)
+      return false;
+    if (f.kind == Slot::Led && !ledNumberAccepted(value)) return false;
+  }
+  return true;
+}
+
+const Form& statementForm(std::uint16_t word) {
+  for (const Form* form : kForms)
+    if (writable(*form, word)) return *form;
+  return kDw;
+}
+
 }  // namespace nimtor

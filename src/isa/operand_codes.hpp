@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "isa/isa.hpp"
+
 namespace nimtor {
 
 // A step time: `count` steps of 1/2048 s, or of 1/64 s (32 ticks) with the prescale bit.
@@ -69,5 +71,14 @@ inline constexpr unsigned kAuxLed = 16;
 constexpr bool ledNumberAccepted(unsigned n) {
   return n <= 9 || n == kAuxLed;
 }
+
+// Whether `word` is a word that some statement of `form` writes: it matches the form and
+// every field holds a value an operand can give (no coarse step count of 0, no negative
+// zero increment, no LED number mux_sel refuses). Labels are not judged here.
+bool writable(const Form& form, std::uint16_t word);
+
+// The statement an engine runs `word` as: the first writable form in kForms' order of
+// preference; kDw when no statement gives the word.
+const Form& statementForm(std::uint16_t word);
 
 }  // namespace nimtor
