@@ -1,15 +1,90 @@
-// Line dispatch: a label token, a comment, or a mnemonic and its encoder.
+// Line dispatch: a label token, a comment, or a mnemonic and its encoder; then what the
+// line left unsaid: operands never read, a comment read as an operand, a label defined
+// twice.
 #include "asm/line.hpp"
 
 #include "asm/mnemonics.hpp"
+#include "codegen/reading.hpp"
 #include "output/listing.hpp"
+#include "runtime/spelling.hpp"
+#include "runtime/text.hpp"
 
 namespace nimtor {
 
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+void defineLabel(AssemblerContext& ctx, std::string_view name) {
+  if (!ctx.emitting()) {
+    ctx.labels.add(name, ctx.locationCounter);
+    return;
+  }
+  if (ctx.labelLines.add(name, ctx.lineNumber)) return;
+  const std::int64_t first = ctx.labelLines.valueOf(name).value_or(0);
+  ctx.warn(name, "label " + quoted(name) + " is defined again: the first definition, on line " +
+                     std::to_string(first) + " at " +
+                     intToHex(ctx.labels.valueOf(name).value_or(0), 2) + ", counts");
+}
+
+std::string unknownStatement(const AssemblerContext& ctx, std::string_view token) {
+  std::string text = quoted(token) + " is no statement";
+  if (ctx.explain) {
+    ClosestSpelling closest(token);
+    for (const Mnemonic& m : kMnemonics) closest.consider(m.text);
+    if (const std::optional<std::string_view> best = closest.best())
+      text += "; did you mean " + quoted(*best) + "?";
+  }
+  return text;
+}
+
+// Operands the encoder read include a ";" token, and it read on past it or failed: the
+// comment was taken for operands.
+void warnCommentRead(AssemblerContext& ctx, const Mnemonic& m, std::string_view read) {
+  Tokenizer tokens(read);
+  Operand comment;
+  bool readPast = false;
+  while (const Operand token = tokens.next()) {
+    if (comment) readPast = true;
+    if (!comment && isComment(*token)) comment = token;
+  }
+  if (comment && (readPast || ctx.failed()))
+    ctx.warn(*comment,
+             quoted(*comment) + " is read as an operand of " + std::string(m.text) +
+                 ", not as a comment: a comment comes after all of a statement's operands");
+}
+
+// Tokens after the last operand the encoder read, up to a comment.
+void warnUnread(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
+  Operand unread = ctx.tokens.next();
+  if (m.form != nullptr && m.form->fields[0].kind == Slot::None && first) unread = first;
+  if (!unread || isComment(*unread)) return;
+  std::string_view last = *unread;
+  Tokenizer rest(ctx.line.substr(static_cast<std::size_t>(unread->data() - ctx.line.data())));
+  while (const Operand token = rest.next()) {
+    if (isComment(*token)) break;
+    last = *token;
+  }
+  const auto size = static_cast<std::size_t>(last.data() + last.size() - unread->data());
+  ctx.warn(*unread, quoted(std::string_view(unread->data(), size)) +
+                        " is not read: the statement is " + std::string(m.usage) +
+                        "; a comment starts with ;");
+}
+
+}  // namespace
+
 void assembleLine(AssemblerContext& ctx, std::string_view line) {
   ctx.errorMessage = {};
+  ctx.errorNote = {};
+  ctx.warnings.clear();
   ctx.cell.clear();
+  ctx.line = line;
+  ctx.mnemonic = {};
   ctx.tokens = Tokenizer(line);
+  if (ctx.lineNumber == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    ctx.warn(line.substr(0, kByteOrderMark.size()),
+             "the source starts with a UTF-8 byte order mark, which is read as part of the first "
+             "line's first token");
   Operand token = ctx.tokens.next();
   if (!token || isComment(*token)) {
     if (ctx.emitting()) ctx.cell = kBlankCell;
@@ -17,18 +92,30 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
   }
   if (const std::size_t colon = token->find(':'); colon != std::string_view::npos) {
     // Text after the colon belongs to the label token and is dropped.
-    if (!ctx.emitting()) ctx.labels.add(token->substr(0, colon), ctx.locationCounter);
+    defineLabel(ctx, token->substr(0, colon));
     token = ctx.tokens.next();
     if (!token || isComment(*token)) {
       if (ctx.emitting()) appendLabelCell(ctx.cell, ctx.locationCounter);
       return;
     }
   }
-  if (const Mnemonic* m = findMnemonic(*token)) {
-    m->encode(ctx, *m, ctx.tokens.next());
-  } else {
-    ctx.fail("wrong syntax");
+  ctx.mnemonic = *token;
+  const Mnemonic* m = findMnemonic(*token);
+  if (m == nullptr) {
+    ctx.fail("wrong syntax", *token, ctx.emitting() ? unknownStatement(ctx, *token) : "");
+    return;
   }
+  const Operand first = ctx.tokens.next();
+  m->encode(ctx, *m, first);
+  if (!ctx.emitting()) return;
+  const std::string_view rest = ctx.tokens.rest();
+  const char* operands = token->data() + token->size();
+  warnCommentRead(ctx, *m,
+                  std::string_view(operands, static_cast<std::size_t>(rest.data() - operands)));
+  warnUnread(ctx, *m, first);
+  if (ctx.failed() && ctx.errorNote.at.empty()) ctx.errorNote.at = *token;
+  if (ctx.failed() && ctx.errorNote.text.empty())
+    ctx.errorNote.text = "usage: " + std::string(m->usage);
 }
 
 }  // namespace nimtor

@@ -1,6 +1,6 @@
 // The two passes over a source text: the sizing pass gives every label its address, the
-// emitting pass assembles each line and hands it to a sink. Between them only the pass,
-// the counter and the segment base are reset.
+// emitting pass assembles each line and hands it, with its error and warnings, to a sink.
+// Between them only the pass, the counter and the segment base are reset.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +18,29 @@ struct ListedLine {
   std::string_view message;  // its error, empty when the line is sound
 };
 
-// Receives each line of the emitting pass; the base class drops them.
+enum class Severity : std::uint8_t { Warning, Error };
+
+// An error or warning at a place in the source: 1-based line and byte column, and the
+// number of bytes it concerns. An error's message is the short one of the listing; its
+// details say what that leaves out. A warning has only its message.
+struct Diagnostic {
+  Severity severity = Severity::Warning;
+  std::int64_t lineNumber = 0;
+  std::string_view line;
+  std::size_t column = 1;
+  std::size_t length = 1;
+  std::string_view message;
+  std::string_view details;
+};
+
+// Receives each line of the emitting pass, then the diagnostics of that line in column
+// order, and after the last line those of the program as a whole. The base class drops
+// them all.
 class LineSink {
  public:
   virtual ~LineSink() = default;
   virtual void line(const ListedLine&) {}
+  virtual void diagnostic(const Diagnostic&) {}
 };
 
 void runPasses(AssemblerContext& ctx, std::string_view source, LineSink& sink);

@@ -3,28 +3,37 @@
 // alike in both, also when it is in error.
 #include "codegen/emit.hpp"
 #include "codegen/encoders.hpp"
-#include "source/operands.hpp"
+#include "codegen/reading.hpp"
 
 namespace nimtor {
 
 // .segment name
 void encodeSegment(AssemblerContext& ctx, const Mnemonic&, Operand first) {
   ctx.segmentBase = ctx.locationCounter;
-  if (!ctx.emitting()) return;
-  ctx.segments.add(first.value_or(std::string_view{}), ctx.locationCounter);
+  if (!ctx.emitting()) {
+    ctx.segmentStarts.push_back(ctx.locationCounter);
+    return;
+  }
+  if (first && isComment(*first))
+    ctx.warn(*first, quoted(*first) + " is the segment's name here, not the start of a comment");
+  if (ctx.segments.add(first.value_or(std::string_view{}), ctx.locationCounter))
+    ctx.segmentSites.push_back({first.value_or(ctx.mnemonic), ctx.line, ctx.lineNumber});
   writeAddress(ctx);
   ctx.cell.append(9, ' ');
 }
 
 // ds n
 void encodeDs(AssemblerContext& ctx, const Mnemonic&, Operand first) {
-  const ParsedNumber n = first ? parseNumber(*first) : ParsedNumber{-1, "no data"};
+  const ParsedNumber n = first ? readNumber(ctx, *first) : ParsedNumber{-1, "no data"};
   if (ctx.emitting()) {
     writeAddress(ctx);
     if (!first) {
       ctx.fail("no data");
     } else {
-      if (n.value < 0 || !n.clean()) ctx.fail("data format");
+      if (n.value < 0 || !n.clean())
+        ctx.fail("data format", *first,
+                 n.value < 0 ? quoted(*first) + " is no count of words"
+                             : quoted(*first) + " is above 65535");
       ctx.cell.append(4, ' ');
     }
     ctx.cell.append(5, ' ');
@@ -35,16 +44,20 @@ void encodeDs(AssemblerContext& ctx, const Mnemonic&, Operand first) {
 // dw n
 void encodeDw(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   if (countOnly(ctx)) return;
-  const ParsedNumber n = first ? parseNumber(*first) : ParsedNumber{-1, "no data"};
+  const ParsedNumber n = first ? readNumber(ctx, *first) : ParsedNumber{-1, "no data"};
   if (n.value < 0) {
     writeAddress(ctx);
     ctx.cell += first ? " XXXX    " : " ????    ";
-    ctx.fail(first ? "data format" : "no data");
+    if (first) {
+      ctx.fail("data format", *first, quoted(*first) + " is no number from 0 to 65535");
+    } else {
+      ctx.fail("no data");
+    }
     ++ctx.locationCounter;
     return;
   }
   // A clamped value keeps its "too big number" and is stored as FFFF.
-  if (!n.clean()) ctx.fail(n.fault);
+  if (!n.clean()) ctx.fail(n.fault, *first, quoted(*first) + " is above 65535: FFFF is stored");
   emitStatement(ctx, pack(*m.form, {static_cast<unsigned>(n.value)}));
 }
 

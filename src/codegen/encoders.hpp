@@ -18,6 +18,7 @@ using Encoder = void (*)(AssemblerContext& ctx, const Mnemonic& m, Operand first
 
 struct Mnemonic {
   std::string_view text;
+  std::string_view usage;  // the statement's operands, as the messages for editors show it
   Encoder encode;
   const Form* form = nullptr;          // the statement's form, or its immediate form
   const Form* variableForm = nullptr;  // the form whose operand is a variable, if any

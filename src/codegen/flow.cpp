@@ -1,10 +1,13 @@
 // Flow control. branch encodes its target relative to the current segment (7 bits);
 // the conditional jumps encode a forward skip count (5 bits) from the jump's own
 // address, whatever the segment.
+#include <algorithm>
 #include "codegen/emit.hpp"
 #include "codegen/encoders.hpp"
+
+#include "codegen/reading.hpp"
 #include "isa/operand_codes.hpp"
-#include "source/operands.hpp"
+#include "runtime/text.hpp"
 
 namespace nimtor {
 
@@ -12,6 +15,19 @@ namespace {
 
 bool has(std::string_view token, char c) {
   return token.find(c) != std::string_view::npos;
+}
+
+// branch counts its target from the start of the segment it stands in, so a label in
+// another segment names some other word.
+void warnOutsideSegment(AssemblerContext& ctx, std::string_view label, std::int64_t address) {
+  const auto next =
+      std::upper_bound(ctx.segmentStarts.begin(), ctx.segmentStarts.end(), ctx.segmentBase);
+  const bool before = address < ctx.segmentBase;
+  if (!before && (next == ctx.segmentStarts.end() || address < *next)) return;
+  ctx.warn(label, quoted(label) + " (" + intToHex(address, 2) + ") lies " +
+                      (before ? "before" : "after") + " the segment of this branch, which " +
+                      "counts its target from the segment's start (" +
+                      intToHex(ctx.segmentBase, 2) + ")");
 }
 
 // The word of a conditional jump: its variables and forward skip count, built as far as
@@ -24,14 +40,18 @@ std::uint16_t jumpWord(AssemblerContext& ctx, const Form& jump, Operand first) {
     return pack(jump, fields);
   }
   if (!x) {
-    ctx.fail("wrong variable");
+    ctx.fail("wrong variable", *first, quoted(*first) + ": the variables are ra, rb, rc and rd");
     return pack(jump, fields);
   }
   fields[0] = *x;
   const Operand second = ctx.tokens.next();
   const std::optional<unsigned> y = second ? parseVariable(*second) : std::nullopt;
-  if (!second || !y) {
-    ctx.fail(second ? "wrong variable" : "no data");
+  if (!second) {
+    ctx.fail("no data");
+    return pack(jump, fields);
+  }
+  if (!y) {
+    ctx.fail("wrong variable", *second, quoted(*second) + ": the variables are ra, rb, rc and rd");
     return pack(jump, fields);
   }
   fields[1] = *y;
@@ -43,9 +63,13 @@ std::uint16_t jumpWord(AssemblerContext& ctx, const Form& jump, Operand first) {
   if (const std::optional<std::int64_t> address = ctx.findLabel(*label)) {
     const std::int64_t skip = encodeSkip(*address, ctx.locationCounter);
     if (skip < 0) {
-      ctx.fail("only forward jump allowed");
+      ctx.fail("only forward jump allowed", *label,
+               quoted(*label) + " is " + std::to_string(-skip) +
+                   " words back from the word after the jump; a jump only skips forward");
     } else if (skip > kMaxSkip) {
-      ctx.fail("too long jump");
+      ctx.fail("too long jump", *label,
+               quoted(*label) + " is " + std::to_string(skip) +
+                   " words past the word after the jump; a jump skips at most 31");
     } else {
       fields[2] = static_cast<unsigned>(skip);
     }
@@ -72,7 +96,7 @@ void encodeEnd(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
     } else if (has(token, 'r')) {
       flags[1] = 1;
     } else {
-      ctx.fail("wrong argument");
+      ctx.fail("wrong argument", token, quoted(token) + ": end takes the flags i and r");
     }
   };
   if (first && !isComment(*first)) {
@@ -116,11 +140,12 @@ void encodeBranch(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   }
   if (const std::optional<unsigned> x = parseVariable(*first)) {
     head = *x;
-  } else if (const ParsedNumber n = parseNumber(*first); n.value >= 0 && n.value <= 63) {
+  } else if (const ParsedNumber n = readNumber(ctx, *first); n.value >= 0 && n.value <= 63) {
     form = m.form;
     head = static_cast<unsigned>(n.value);
   } else {
-    ctx.fail("wrong loops number");
+    ctx.fail("wrong loops number", *first,
+             quoted(*first) + ": branch takes a loop count from 0 to 63 or a variable");
     emitStatement(ctx, m.form->base);
     return;
   }
@@ -129,6 +154,7 @@ void encodeBranch(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
     ctx.fail("no label");
   } else if (const std::optional<std::int64_t> address = ctx.findLabel(*label)) {
     target = encodeTarget(*address, ctx.segmentBase);
+    warnOutsideSegment(ctx, *label, *address);
   }
   emitStatement(ctx, pack(*form, {head, target}));
 }

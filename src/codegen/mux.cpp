@@ -2,8 +2,9 @@
 // (low 7 bits), not relative to the segment as branch does.
 #include "codegen/emit.hpp"
 #include "codegen/encoders.hpp"
+#include "codegen/reading.hpp"
 #include "isa/operand_codes.hpp"
-#include "source/operands.hpp"
+#include "runtime/text.hpp"
 
 namespace nimtor {
 
@@ -15,6 +16,9 @@ void encodeMuxLabel(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
     ctx.fail("no label");
   } else if (const std::optional<std::int64_t> value = ctx.findLabel(*first)) {
     address = encodeAddress(*value);
+    if (address != *value)
+      ctx.warn(*first, quoted(*first) + " is at " + intToHex(*value, 2) + "h, which " +
+                           std::string(m.text) + " cuts to 7 bits: " + intToHex(address, 2) + "h");
   }
   emitStatement(ctx, pack(*m.form, {address}));
 }
@@ -22,12 +26,14 @@ void encodeMuxLabel(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
 // mux_sel n
 void encodeMuxSel(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   if (countOnly(ctx)) return;
-  const std::int32_t n = first ? parseNumber(*first).value : -1;
+  const std::int32_t n = first ? readNumber(ctx, *first).value : -1;
   unsigned led = 0;
   if (n >= 0 && ledNumberAccepted(static_cast<unsigned>(n))) {
     led = static_cast<unsigned>(n);
   } else {
-    ctx.fail("LED number outside range");
+    ctx.fail("LED number outside range", first.value_or(std::string_view{}),
+             (first ? quoted(*first) + ": " : std::string{}) +
+                 "mux_sel takes 1 to 9 for an LED, 16 for the aux output, 0 for none");
   }
   emitStatement(ctx, pack(*m.form, {led}));
 }

@@ -6,6 +6,24 @@
 
 namespace nimtor {
 
+namespace {
+
+void readRest(std::istream& in, std::size_t limit, InputFile& file) {
+  char chunk[1 << 16];
+  while (in && file.bytes.size() <= limit) {
+    in.read(chunk, sizeof chunk);
+    file.bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
+  if (file.bytes.size() > limit) {
+    file.fault = ReadFault::TooLarge;
+    file.bytes = {};
+  } else if (in.bad()) {
+    file.fault = ReadFault::CannotOpen;
+  }
+}
+
+}  // namespace
+
 InputFile readInputFile(const std::filesystem::path& path, std::size_t limit) try {
   namespace fs = std::filesystem;
   InputFile file;
@@ -24,17 +42,15 @@ InputFile readInputFile(const std::filesystem::path& path, std::size_t limit) tr
     }
     file.bytes.reserve(static_cast<std::size_t>(size));
   }
-  char chunk[1 << 16];
-  while (in && file.bytes.size() <= limit) {
-    in.read(chunk, sizeof chunk);
-    file.bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-  }
-  if (file.bytes.size() > limit) {
-    file.fault = ReadFault::TooLarge;
-    file.bytes = {};
-  } else if (in.bad()) {
-    file.fault = ReadFault::CannotOpen;
-  }
+  readRest(in, limit, file);
+  return file;
+} catch (const std::bad_alloc&) {
+  return InputFile{{}, ReadFault::CannotOpen};
+}
+
+InputFile readInputStream(std::istream& in, std::size_t limit) try {
+  InputFile file;
+  readRest(in, limit, file);
   return file;
 } catch (const std::bad_alloc&) {
   return InputFile{{}, ReadFault::CannotOpen};

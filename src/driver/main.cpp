@@ -1,8 +1,9 @@
-// nimtor: assembles one engine program into its .hex, .lst and .bin files.
+// nimtor: assembles engine programs into their .hex, .lst and .bin files.
 #include <iostream>
 
 #include "driver/run.hpp"
 
 int main(int argc, char** argv) {
-  return nimtor::runCommandLine({argv, static_cast<std::size_t>(argc)}, std::cout, std::cerr);
+  return nimtor::runCommandLine({argv, static_cast<std::size_t>(argc)}, std::cin, std::cout,
+                                std::cerr);
 }

@@ -127,10 +127,11 @@ std::optional<unsigned> parseVariable(std::string_view token) {
   return std::nullopt;
 }
 
-std::optional<float> parseTime(std::string_view token) {
-  bool negative = false;
-  const std::size_t begin = skipSpaceAndSign(token, negative);
-  // Only decimal text is a time: no hexadecimal floats, infinities or NaNs reach strtof.
+namespace {
+
+// Where the decimal number that starts at `begin` ends: digits with an optional point,
+// then an optional exponent; `begin` when there is no digit.
+std::size_t timeEnd(std::string_view token, std::size_t begin) {
   std::size_t end = begin;
   const auto skipDigits = [&] {
     const std::size_t from = end;
@@ -142,17 +143,56 @@ std::optional<float> parseTime(std::string_view token) {
     ++end;
     digits = skipDigits() || digits;
   }
-  if (!digits) return std::nullopt;
+  if (!digits) return begin;
   if (end < token.size() && (token[end] == 'e' || token[end] == 'E')) {
     const std::size_t mantissaEnd = end++;
     if (end < token.size() && (token[end] == '+' || token[end] == '-')) ++end;
     if (!skipDigits()) end = mantissaEnd;  // an exponent without digits is not read
   }
+  return end;
+}
+
+}  // namespace
+
+std::optional<float> parseTime(std::string_view token) {
+  bool negative = false;
+  const std::size_t begin = skipSpaceAndSign(token, negative);
+  // Only decimal text is a time: no hexadecimal floats, infinities or NaNs reach strtof.
+  const std::size_t end = timeEnd(token, begin);
+  if (end == begin) return std::nullopt;
   // strtof rounds correctly to the nearest float, gives infinity above the range and
   // zero or a subnormal below it, in the C locale every program starts in.
   const std::string text(token.substr(begin, end - begin));
   const float value = std::strtof(text.c_str(), nullptr);
   return negative ? -value : value;
+}
+
+std::size_t timeLength(std::string_view token) {
+  bool negative = false;
+  const std::size_t begin = skipSpaceAndSign(token, negative);
+  const std::size_t end = timeEnd(token, begin);
+  return end == begin ? 0 : end;
+}
+
+std::size_t numberLength(std::string_view token) {
+  if (const std::size_t b = position(token, 'B'); b != std::string_view::npos) return b + 1;
+  const bool hex = position(token, 'H') != std::string_view::npos;
+  bool negative = false;
+  std::size_t i = skipSpaceAndSign(token, negative);
+  if (hex && i + 1 < token.size() && token[i] == '0' && upper(token[i + 1]) == 'X') {
+    if (i + 2 >= token.size() || digitValue(token[i + 2], 16) < 0) return i + 1;
+    i += 2;
+  }
+  while (i < token.size() && digitValue(token[i], hex ? 16 : 10) >= 0) ++i;
+  if (hex && i < token.size() && upper(token[i]) == 'H') ++i;
+  return i;
+}
+
+std::size_t decimalLength(std::string_view token) {
+  bool negative = false;
+  std::size_t i = skipSpaceAndSign(token, negative);
+  while (i < token.size() && isDigit(token[i])) ++i;
+  return i;
 }
 
 std::optional<std::int64_t> parseDecimal(std::string_view token) {

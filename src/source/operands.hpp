@@ -2,6 +2,7 @@
 // decimal otherwise), engine variables, times in seconds and signed increments.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -31,5 +32,11 @@ std::optional<float> parseTime(std::string_view token);
 // rest is ignored). A value beyond 64 bits saturates, so it is never mistaken for a
 // small one. No number: empty.
 std::optional<std::int64_t> parseDecimal(std::string_view token);
+
+// How much of a token the readers above take (with a B or H suffix right after the
+// digits); the rest of the token is ignored. 0 where they find no number.
+std::size_t numberLength(std::string_view token);
+std::size_t timeLength(std::string_view token);
+std::size_t decimalLength(std::string_view token);
 
 }  // namespace nimtor

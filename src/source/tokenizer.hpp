@@ -18,7 +18,7 @@ class Tokenizer {
     std::size_t begin = 0;
     while (begin < rest_.size() && isDelimiter(rest_[begin])) ++begin;
     if (begin == rest_.size()) {
-      rest_ = {};
+      rest_.remove_prefix(begin);  // an empty view that still points into the line
       return std::nullopt;
     }
     std::size_t end = begin;
@@ -27,6 +27,9 @@ class Tokenizer {
     rest_.remove_prefix(end);
     return token;
   }
+
+  // The part of the line not yet split.
+  std::string_view rest() const { return rest_; }
 
  private:
   // One table lookup a character: find_first_of would call memchr on the delimiters for

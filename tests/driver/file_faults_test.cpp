@@ -283,7 +283,8 @@ TEST(FileFaults, NamedPipeSource) {
 #endif
 
 // Unusual names are used exactly as given: a sound run replaces all three older outputs,
-// and a missing source under the same name touches nothing.
+// and a missing source under the same name touches nothing. A path that starts with a dash
+// is a path when the file exists.
 TEST(FileFaults, PathsWithSpacesNonAsciiAndALeadingDash) {
   const Expected sound = expectedFiles();
   for (const std::string stem :
@@ -303,11 +304,18 @@ TEST(FileFaults, PathsWithSpacesNonAsciiAndALeadingDash) {
       EXPECT_EQ(readBytes(dir / (stem + ".bin")), sound.bin);
     }
     {
+      // A missing name that starts with a dash reads as a mistyped option.
       TempDir dir;
       seedOldOutputs(dir, stem);
       const Files before = filesOf(dir.path());
       const ProcessResult run = runNimtor(dir.path(), {name});
-      EXPECT_EQ(run.out, startLines(name, stem + ".hex") + "Can't open src file!\n");
+      if (stem.front() == '-') {
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "nimtor: unknown option " + name +
+                               "\nUsage: nimtor [options] SOURCE...\nTry nimtor --help.\n");
+      } else {
+        EXPECT_EQ(run.out, startLines(name, stem + ".hex") + "Can't open src file!\n");
+      }
       EXPECT_EQ(run.status, 2);
       expectUntouchedExcept(before, filesOf(dir.path()), {});
     }

@@ -25,7 +25,7 @@ TEST(Driver, NoArgument) {
 TEST(Driver, SoundRunWritesThreeFilesAndExitsZero) {
   TempDir dir;
   writeBytes(dir / "prog.src", kProgram);
-  const ProcessResult r = runNimtor(dir.path(), {"prog.src", "ignored", "-x"});
+  const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
   EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + kSummary);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);

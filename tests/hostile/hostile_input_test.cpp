@@ -66,7 +66,7 @@ FileRun assembleFile(const TempDir& dir, std::string_view source) {
   run.lst = slurp(dir / "h.lst");
   run.hex = slurp(dir / "h.hex");
   run.bin = slurp(dir / "h.bin");
-  EXPECT_EQ(run.process.err, "");
+  expectOnlyWarnings(run.process.err, "h.src");
   EXPECT_EQ(slurp(dir / "h.src"), source);
   return run;
 }

@@ -1,6 +1,7 @@
 // Runs the real nimtor binary in a directory of its own and captures what it prints.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +103,23 @@ inline ProcessResult runNimtor(const fs::path& dir, const std::vector<std::strin
 inline std::string startLines(std::string_view source, std::string_view object) {
   return "KX9016 Glimra compiler v.0.8\nsource file " + std::string(source) +
          "\noutput code file " + std::string(object) + "\n";
+}
+
+// Standard error holds nothing but warnings about `file`, each as three lines: the
+// message, the source line and the caret.
+inline void expectOnlyWarnings(std::string_view err, std::string_view file) {
+  std::size_t line = 0;
+  for (std::size_t at = 0; at < err.size(); ++line) {
+    const std::size_t end = err.find('\n', at);
+    ASSERT_NE(end, std::string_view::npos) << "unterminated: " << err.substr(at);
+    const std::string_view text = err.substr(at, end - at);
+    if (line % 3 == 0) {
+      EXPECT_EQ(text.substr(0, file.size() + 1), std::string(file) + ":") << text;
+      EXPECT_NE(text.find(": warning: "), std::string_view::npos) << text;
+    }
+    at = end + 1;
+  }
+  EXPECT_EQ(line % 3, 0u) << err;
 }
 
 // The files of a directory and their bytes, to prove a run left them alone.

@@ -1,0 +1,30 @@
+// Label lookup with the suggestion an editor shows for a misspelt label.
+#include "codegen/context.hpp"
+
+#include "runtime/spelling.hpp"
+
+namespace nimtor {
+
+namespace {
+
+// A search of every label for each misspelt one is no burden for a program of 96 words;
+// the bound keeps a generated source with many labels and as many faults linear.
+constexpr std::size_t kMostLabelsSearched = 4096;
+
+}  // namespace
+
+std::optional<std::int64_t> AssemblerContext::findLabel(std::string_view name) {
+  const std::optional<std::int64_t> address = labels.valueOf(name);
+  if (address) return address;
+  std::string detail = "no label \"" + std::string(name) + "\"";
+  if (explain && labels.size() <= kMostLabelsSearched) {
+    ClosestSpelling closest(name);
+    for (const NameTable::Entry& e : labels.sorted()) closest.consider(e.name);
+    if (const std::optional<std::string_view> best = closest.best())
+      detail += "; did you mean \"" + std::string(*best) + "\"?";
+  }
+  fail("label not found", name, std::move(detail));
+  return std::nullopt;
+}
+
+}  // namespace nimtor

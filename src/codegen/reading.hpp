@@ -1,0 +1,22 @@
+// Operands read with the warnings a number deserves when it does not read as written:
+// 0x80 (a decimal 0 with text after it), 0,25 (two operands), 10abc (text ignored).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "codegen/context.hpp"
+#include "source/operands.hpp"
+
+namespace nimtor {
+
+ParsedNumber readNumber(AssemblerContext& ctx, std::string_view token);
+std::optional<float> readTime(AssemblerContext& ctx, std::string_view token);
+std::optional<std::int64_t> readDecimal(AssemblerContext& ctx, std::string_view token);
+
+// "text" in double quotes, as notes name a token.
+std::string quoted(std::string_view text);
+
+}  // namespace nimtor
