@@ -180,6 +180,12 @@ std::optional<Reading> readAs(const Form& form, std::uint16_t word, const Site& 
   return readFields(form, word, site);
 }
 
+const Form& statementForm(std::uint16_t word) {
+  for (const Form* form : kForms)
+    if (readAs(*form, word, Site{})) return *form;  // a misplaced label still gives a reading
+  return kDw;
+}
+
 Decoded decodeWord(std::uint16_t word, const Site& site) {
   Decoded decoded;
   std::optional<Reading> unfit;  // the first reading whose label cannot be placed

@@ -37,6 +37,10 @@ Decoded decodeWord(std::uint16_t word, const Site& site);
 // The reading of `word` as `form`, or none when no statement of that form gives it.
 std::optional<Reading> readAs(const Form& form, std::uint16_t word, const Site& site);
 
+// The form an engine runs `word` as: the reading decodeWord prefers, except that a label
+// operand may point anywhere, even outside the memory. &kDw when no statement gives it.
+const Form& statementForm(std::uint16_t word);
+
 std::string labelName(std::int64_t address);
 
 }  // namespace nimtor
