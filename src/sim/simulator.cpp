@@ -23,9 +23,10 @@ static_assert(kRampVar.fields[0].kind == Slot::Var && kRampVar.fields[1].kind ==
               kRampVar.fields[2].kind == Slot::Sign && kRampVar.fields[3].kind == Slot::Var);
 static_assert(kLd.fields[0].kind == Slot::Var && kLd.fields[1].kind == Slot::Byte);
 static_assert(kAddVar.fields[2].kind == Slot::Var && kSubVar.fields[2].kind == Slot::Var);
-static_assert(kEnd.fields[0].shift > kEnd.fields[1].shift);  // i, then r
+static_assert(kEnd.fields[0].shift > kEnd.fields[1].shift);          // i, then r
 static_assert(kTrigger.fields[0].shift > kTrigger.fields[2].shift);  // w set, then s set
-static_assert(kBranchLoop.fields[0].kind == Slot::Loops && kBranchLoop.fields[1].kind == Slot::Target);
+static_assert(kBranchLoop.fields[0].kind == Slot::Loops &&
+              kBranchLoop.fields[1].kind == Slot::Target);
 static_assert(kBranchVar.fields[0].kind == Slot::Var && kBranchVar.fields[1].kind == Slot::Target);
 static_assert(kJne.fields[0].kind == Slot::Var && kJne.fields[2].kind == Slot::Skip);
 
@@ -37,6 +38,13 @@ constexpr unsigned kRampCountMask = lowBits(kRampImm.fields[1].width);
 
 unsigned field(const Form& form, std::size_t index, std::uint16_t word) {
   return unpack(form.fields[index], word);
+}
+
+bool jumpTaken(const Form& jump, unsigned x, unsigned y) {
+  if (&jump == &kJne) return x != y;
+  if (&jump == &kJl) return x < y;
+  if (&jump == &kJge) return x >= y;
+  return x == y;  // je
 }
 
 bool inMemory(std::int64_t address) {
@@ -177,9 +185,15 @@ class Machine {
       } else {
         execute(e, *forms_[a], words_[a]);
         ++e.runThisTick;
-        observer_.statement(StatementRun{now_, e.number, static_cast<std::int64_t>(a), e.start,
-                                         words_[a], forms_[a], e.pwm,
-                                         {e.own[0], e.own[1], shared_[0], shared_[1]}});
+        const StatementRun run{now_,
+                               e.number,
+                               static_cast<std::int64_t>(a),
+                               e.start,
+                               words_[a],
+                               forms_[a],
+                               e.pwm,
+                               {e.own[0], e.own[1], shared_[0], shared_[1]}};
+        observer_.statement(run);
         progress = true;
       }
     }
@@ -193,7 +207,8 @@ class Machine {
       direction = 0;
     }
     if (ticks == 0) {
-      e.pwm = static_cast<std::uint8_t>(std::clamp<std::int64_t>(e.pwm + direction * steps, 0, 255));
+      e.pwm =
+          static_cast<std::uint8_t>(std::clamp<std::int64_t>(e.pwm + direction * steps, 0, 255));
       return;
     }
     e.pc = a;
@@ -285,14 +300,10 @@ class Machine {
     } else if (&f == &kJne || &f == &kJl || &f == &kJge || &f == &kJe) {
       const unsigned x = variable(e, field(f, 0, w));
       const unsigned y = variable(e, field(f, 1, w));
-      const bool taken = &f == &kJne  ? x != y
-                         : &f == &kJl ? x < y
-                         : &f == &kJge ? x >= y
-                                       : x == y;
-      if (taken) e.pc = decodeSkip(field(f, 2, w), a);
+      if (jumpTaken(f, x, y)) e.pc = decodeSkip(field(f, 2, w), a);
     } else if (&f == &kMuxSel) {
       const unsigned n = field(f, 0, w);
-      e.mapping = static_cast<std::uint16_t>(n == 0        ? 0
+      e.mapping = static_cast<std::uint16_t>(n == 0         ? 0
                                              : n == kAuxLed ? 1u << kAuxOutput
                                                             : 1u << (n - 1));
     } else if (&f == &kMuxClr) {

@@ -33,9 +33,9 @@ inline constexpr std::string_view kOutputNames[kOutputCount] = {
 using Levels = std::array<std::uint8_t, kOutputCount>;
 
 struct Options {
-  double seconds = 10;              // the run ends after the last tick at or below this time
-  std::uint8_t rd = 0;              // the shared rd at the start
-  std::vector<double> triggerAt;    // seconds at which the external trigger e is latched
+  double seconds = 10;            // the run ends after the last tick at or below this time
+  std::uint8_t rd = 0;            // the shared rd at the start
+  std::vector<double> triggerAt;  // seconds at which the external trigger e is latched
 };
 
 // The tick nearest to `seconds`, a half tick up.
@@ -48,7 +48,7 @@ std::vector<std::int64_t> engineStarts(const ProgramFile& file);
 
 enum class EventKind : std::uint8_t {
   Interrupt,
-  Signal,         // the external trigger sent
+  Signal,  // the external trigger sent
   End,
   NoInstruction,  // a word no statement gives
   PastEnd,        // the program counter outside the memory
@@ -103,9 +103,9 @@ struct StatementRun {
 };
 
 enum class Ending : std::uint8_t {
-  Running,             // inside a wait or ramp when time ran out
+  Running,  // inside a wait or ramp when time ran out
   WaitingForTriggers,
-  Ended,               // by an end statement
+  Ended,  // by an end statement
   NoInstruction,
   PastEnd,
   Spins,
@@ -124,7 +124,7 @@ struct RunResult {
   std::vector<EngineEnding> engines;  // engine 1 first
   std::int64_t lastTick = 0;          // the last tick run
   RunEnd end = RunEnd::TimeUp;
-  bool errors = false;                // any error event (exit status 1)
+  bool errors = false;  // any error event (exit status 1)
 };
 
 // Told everything a run produces, in the order it happens. `outputs` comes for tick 0 and

@@ -63,6 +63,7 @@ struct Case {
   std::string_view events;  // rows after the header
 };
 
+// clang-format off
 const Case kCases[] = {
     {"arithmetic and set_pwm", R"(
 .segment a
@@ -641,6 +642,7 @@ loop:   branch  rc, loop        ; rc is 0: forever, and no time passes
      "0,0,0,0,0,0,0,0,0,0,0\n",
      ""},
 };
+// clang-format on
 
 TEST(Simulator, OutputsAndEvents) {
   for (const Case& c : kCases) {
@@ -662,6 +664,7 @@ struct Ended {
 };
 
 TEST(Simulator, HowTheRunAndEachEngineEnded) {
+  // clang-format off
   const Ended kEnded[] = {
       {"time runs out inside a wait and a trigger wait", R"(
 .segment a
@@ -704,6 +707,7 @@ loop:   branch  0, loop
        {{Ending::Spins, 0x00, 0}, {Ending::PastEnd, 0x80, 1}}},
       {"no engine", "", seconds(1), 0, RunEnd::AllStopped, false, {}},
   };
+  // clang-format on
   for (const Ended& c : kEnded) {
     SCOPED_TRACE(c.name);
     const Outcome r = run(c.source, c.options);
@@ -746,7 +750,7 @@ TEST(Simulator, LongWaitsCostNothing) {
         set_pwm 9
         end
 )",
-                    seconds(1e6, 0, {999999}));
+                        seconds(1e6, 0, {999999}));
   EXPECT_EQ(r.csv, std::string(kCsvHeader) +
                        "0,0,0,0,0,0,0,0,0,0,0\n"
                        "2047997952,9,0,0,0,0,0,0,0,0,0\n");
@@ -761,12 +765,12 @@ TEST(Simulator, TicksOfSeconds) {
   };
   const Row kRows[] = {
       {0, 0, 0},
-      {0.0002, 0, 0},              // 0.41 ticks
-      {0.000244140625, 1, 0},      // half a tick rounds up
-      {0.000732421875, 2, 1},      // 1.5 ticks
-      {0.0007, 1, 1},              // 1.43 ticks
+      {0.0002, 0, 0},          // 0.41 ticks
+      {0.000244140625, 1, 0},  // half a tick rounds up
+      {0.000732421875, 2, 1},  // 1.5 ticks
+      {0.0007, 1, 1},          // 1.43 ticks
       {10, 20480, 20480},
-      {-0.000244140625, 0, 0},     // -0.5 ticks rounds up to 0
+      {-0.000244140625, 0, 0},  // -0.5 ticks rounds up to 0
       {-1, -2048, 0},
       {1e9, 2048000000, 2048000000},  // held at a million seconds
   };
