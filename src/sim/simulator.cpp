@@ -349,11 +349,12 @@ class Machine {
       observer_.outputs(now_, now);
       shownLevels_ = now;
     }
-    std::vector<EngineView> views;
-    for (const Engine& e : engines_) views.push_back(e.view());
+    std::array<EngineView, kMaxEngines> views{};
+    for (std::size_t k = 0; k < engines_.size(); ++k) views[k] = engines_[k].view();
     if (!stateShown_ || views != shownViews_ || shared_ != shownShared_) {
-      observer_.state(Snapshot{now_, views, shared_[0], shared_[1]});
-      shownViews_ = std::move(views);
+      observer_.state(
+          Snapshot{now_, std::span(views.data(), engines_.size()), shared_[0], shared_[1]});
+      shownViews_ = views;
       shownShared_ = shared_;
       stateShown_ = true;
     }
@@ -399,7 +400,7 @@ class Machine {
   bool errors_ = false;
   std::optional<Levels> shownLevels_;
   bool stateShown_ = false;
-  std::vector<EngineView> shownViews_;
+  std::array<EngineView, kMaxEngines> shownViews_{};
   std::array<std::uint8_t, 2> shownShared_{};
 };
 
