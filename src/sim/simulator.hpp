@@ -85,7 +85,7 @@ struct EngineView {
 
 struct Snapshot {
   std::int64_t tick = 0;
-  std::span<const EngineView> engines;  // engine 1 first
+  std::span<const EngineView> engines;  // engine 1 first; valid during the call only
   std::uint8_t rc = 0;
   std::uint8_t rd = 0;
 };

@@ -383,16 +383,19 @@ a10:    set_pwm rc              ; 1 + 4 + 16 + 32 - 1
      "0,2,end,06\n"
      "1,1,end,04\n"},
 
-    {"a trigger sent to oneself", R"(
+    {"a trigger sent to oneself passes at once", R"(
 .segment a
         mux_sel 1
         trigger w1, s1
         set_pwm 5
         end
+.segment b
+        end                     ; after engine 1's end, not before
 )",
      seconds(1),
      "0,5,0,0,0,0,0,0,0,0,0\n",
-     "0,1,end,03\n"},
+     "0,1,end,03\n"
+     "0,2,end,04\n"},
 
     {"waiting for two engines", R"(
 .segment a
