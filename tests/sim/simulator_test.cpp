@@ -569,6 +569,29 @@ last:   dw      100000000b
      "11,0,0,0,0,0,0,0,0,255,0\n",
      "11,1,end,19\n"},
 
+    {"the table set up without activating it", R"(
+.segment a
+        set_pwm 255
+        mux_ld_start t1
+        mux_ld_end t3
+        mux_ld_addr t3          ; nothing driven yet
+        wait    0.0005
+        mux_map_next            ; past the end: t1, LED 2
+        wait    0.0005
+        mux_ld_next             ; t2, still LED 2
+        wait    0.0005
+        mux_map_next            ; t3: LED 4
+        end
+t1:     dw      10b
+t2:     dw      100b
+t3:     dw      1000b
+)",
+     seconds(1),
+     "0,0,0,0,0,0,0,0,0,0,0\n"
+     "1,0,255,0,0,0,0,0,0,0,0\n"
+     "3,0,0,0,255,0,0,0,0,0,0\n",
+     "3,1,end,0A\n"},
+
     {"9C61 runs as mux_map_start 61, not as ld rd, 97", R"(
 .segment a
         mux_sel 1
