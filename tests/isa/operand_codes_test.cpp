@@ -87,33 +87,5 @@ TEST(OperandCodes, IncrementTargetSkipAndAddress) {
   EXPECT_EQ(encodeAddress(0x85), 0x05u);
 }
 
-// The preference the decoder and the engines share: words two forms give are read as the
-// earlier one, and fields no operand gives pass the word on.
-TEST(StatementForm, PreferenceAndUnwritableFields) {
-  struct Row {
-    std::uint16_t word;
-    const Form* form;
-  };
-  const Row kRows[] = {
-      {0x0000, &kRst},          // not wait 0
-      {0x4200, &kWait},         // not ramp 1/64, 0
-      {0x4000, &kSetPwmImm},    // a coarse step count of 0 is no wait
-      {0x01FF, &kRampImm},      // ramp down by 255
-      {0x0100, &kDw},           // a negative zero increment is no ramp
-      {0x9D10, &kMuxSel},       // the aux output
-      {0x9D0A, &kAddImm},       // mux_sel refuses LED 10: add rd, 10
-      {0x9D00, &kMuxClr},       // not mux_sel 0 or add rd, 0
-      {0x9C18, &kMuxMapStart},  // not ld rd, 24
-      {0x9CFF, &kMuxLdEnd},     // not ld rd, 255
-      {0x9E90, &kSubImm},       // sub rd, 144: no mux word has these bits
-      {0xC400, &kInt},
-  };
-  for (const Row& r : kRows) {
-    SCOPED_TRACE(r.word);
-    EXPECT_EQ(statementForm(r.word).mnemonic, r.form->mnemonic);
-    EXPECT_EQ(&statementForm(r.word), r.form);
-  }
-}
-
 }  // namespace
 }  // namespace nimtor

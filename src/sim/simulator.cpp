@@ -1,0 +1,471 @@
+// The engines and their scheduler. Each tick: latch the external trigger, end the steps
+// that are due, then run engines 1, 2, 3 in rounds until none makes progress, so that a
+// trigger sent by a later engine frees an earlier one in the same tick. Every word is
+// decoded once, up front: nothing writes to the program memory while the engines run.
+#include "sim/simulator.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "isa/operand_codes.hpp"
+
+namespace nimtor::sim {
+
+namespace {
+
+// The operand positions the engines read.
+static_assert(kRampImm.fields[0].kind == Slot::Prescale &&
+              kRampImm.fields[1].kind == Slot::StepCount &&
+              kRampImm.fields[2].kind == Slot::Increment);
+static_assert(kWait.fields[0].kind == Slot::Prescale && kWait.fields[1].kind == Slot::StepCount);
+static_assert(kRampVar.fields[0].kind == Slot::Var && kRampVar.fields[1].kind == Slot::Prescale &&
+              kRampVar.fields[2].kind == Slot::Sign && kRampVar.fields[3].kind == Slot::Var);
+static_assert(kLd.fields[0].kind == Slot::Var && kLd.fields[1].kind == Slot::Byte);
+static_assert(kAddVar.fields[2].kind == Slot::Var && kSubVar.fields[2].kind == Slot::Var);
+static_assert(kEnd.fields[0].shift > kEnd.fields[1].shift);          // i, then r
+static_assert(kTrigger.fields[0].shift > kTrigger.fields[2].shift);  // w set, then s set
+static_assert(kBranchLoop.fields[0].kind == Slot::Loops &&
+              kBranchLoop.fields[1].kind == Slot::Target);
+static_assert(kBranchVar.fields[0].kind == Slot::Var && kBranchVar.fields[1].kind == Slot::Target);
+static_assert(kJne.fields[0].kind == Slot::Var && kJne.fields[2].kind == Slot::Skip);
+
+// A latch bit per trigger source: bit k-1 for engine k, then the external trigger.
+constexpr unsigned kExternal = 1u << kMaxEngines;
+// A map row drives LEDs 1 to 9 from its bits 0 to 8; its other bits drive nothing.
+constexpr unsigned kMapRowLeds = 9;
+constexpr unsigned kRampCountMask = lowBits(kRampImm.fields[1].width);
+
+unsigned field(const Form& form, std::size_t index, std::uint16_t word) {
+  return unpack(form.fields[index], word);
+}
+
+bool jumpTaken(const Form& jump, unsigned x, unsigned y) {
+  if (&jump == &kJne) return x != y;
+  if (&jump == &kJl) return x < y;
+  if (&jump == &kJge) return x >= y;
+  return x == y;  // je
+}
+
+bool inMemory(std::int64_t address) {
+  return address >= 0 && address < kMemoryWords;
+}
+
+double heldSeconds(double seconds) {
+  if (std::isnan(seconds)) return 0;
+  return std::clamp(seconds, -kMaxSeconds, kMaxSeconds);
+}
+
+struct Engine {
+  int number = 1;
+  std::int64_t start = 0;
+  std::int64_t pc = 0;
+  std::uint8_t pwm = 0;
+  std::array<std::uint8_t, 2> own{};  // ra, rb
+  std::uint16_t mapping = 0;          // bit n drives output n
+  std::int64_t tableStart = 0;
+  std::int64_t tableEnd = 0;
+  std::int64_t row = 0;
+  std::array<unsigned, kMemoryWords> loops{};      // each branch word's loop counter
+  std::array<unsigned, kMemoryWords> loopLimit{};  // the count a branch x read at L = 0
+  unsigned latched = 0;
+  unsigned awaited = 0;
+  Status status = Status::Running;
+  // While timed: each step lasts stepTicks and moves the PWM by `direction` at its end.
+  std::int64_t stepTicks = 0;
+  std::int64_t stepsLeft = 0;
+  std::int64_t stepEnd = 0;
+  int direction = 0;
+  std::int64_t runThisTick = 0;
+  EngineEnding ending;
+
+  EngineView view() const { return {pc, pwm, own[0], own[1], status}; }
+};
+
+class Machine {
+ public:
+  Machine(const ProgramWords& words, std::span<const std::int64_t> starts, const Options& options,
+          Observer& observer)
+      : words_(words), lastTick_(lastTickOf(options.seconds)), observer_(observer) {
+    for (std::size_t a = 0; a < forms_.size(); ++a) forms_[a] = &statementForm(words[a]);
+    for (std::size_t k = 0; k < std::min(starts.size(), kMaxEngines); ++k) {
+      Engine e;
+      e.number = static_cast<int>(k + 1);
+      e.start = starts[k];
+      e.pc = starts[k];
+      engines_.push_back(e);
+    }
+    shared_[1] = options.rd;
+    for (double seconds : options.triggerAt)
+      if (const std::int64_t tick = tickAt(seconds); tick >= 0) triggerTicks_.push_back(tick);
+    std::sort(triggerTicks_.begin(), triggerTicks_.end());
+    triggerTicks_.erase(std::unique(triggerTicks_.begin(), triggerTicks_.end()),
+                        triggerTicks_.end());
+  }
+
+  RunResult run() {
+    for (;;) {
+      if (nextTrigger_ < triggerTicks_.size() && triggerTicks_[nextTrigger_] == now_) {
+        for (Engine& e : engines_) e.latched |= kExternal;
+        ++nextTrigger_;
+      }
+      endSteps();
+      for (Engine& e : engines_) e.runThisTick = 0;
+      bool progress = true;
+      while (progress) {
+        progress = false;
+        for (Engine& e : engines_)
+          if (advance(e)) progress = true;
+      }
+      report();
+      if (std::all_of(engines_.begin(), engines_.end(),
+                      [](const Engine& e) { return e.status == Status::Stopped; }))
+        return finish(RunEnd::AllStopped, now_);
+      const std::optional<std::int64_t> next = nextTick();
+      if (!next) {
+        emit(EventKind::Deadlock, 0, std::nullopt);
+        return finish(RunEnd::Deadlock, now_);
+      }
+      if (*next > lastTick_) return finish(RunEnd::TimeUp, lastTick_);
+      now_ = *next;
+    }
+  }
+
+ private:
+  std::uint8_t& variable(Engine& e, unsigned index) {
+    return index < e.own.size() ? e.own[index] : shared_[index - e.own.size()];
+  }
+
+  void emit(EventKind kind, int engine, std::optional<std::int64_t> address) {
+    if (isError(kind)) errors_ = true;
+    observer_.event(Event{now_, engine, kind, address});
+  }
+
+  void stop(Engine& e, Ending ending) {
+    e.status = Status::Stopped;
+    e.ending = EngineEnding{ending, e.pc, now_};
+  }
+
+  void fail(Engine& e, Ending ending, EventKind kind) {
+    stop(e, ending);
+    emit(kind, e.number, e.pc);
+  }
+
+  void endSteps() {
+    for (Engine& e : engines_) {
+      if (e.status != Status::Timed || e.stepEnd != now_) continue;
+      e.pwm = static_cast<std::uint8_t>(std::clamp(e.pwm + e.direction, 0, 255));
+      if (--e.stepsLeft == 0) {
+        e.status = Status::Running;
+        ++e.pc;
+      } else {
+        e.stepEnd += e.stepTicks;
+      }
+    }
+  }
+
+  // Runs `e` until it is timed, waits for a trigger it lacks, or stops; true when it ran
+  // a statement or a trigger it waited for arrived.
+  bool advance(Engine& e) {
+    bool progress = false;
+    if (e.status == Status::Waiting) {
+      if ((e.latched & e.awaited) != e.awaited) return false;
+      e.latched &= ~e.awaited;
+      e.status = Status::Running;
+      ++e.pc;
+      progress = true;
+    }
+    while (e.status == Status::Running) {
+      if (e.runThisTick == kSpinLimit) {
+        fail(e, Ending::Spins, EventKind::Spins);
+      } else if (!inMemory(e.pc)) {
+        fail(e, Ending::PastEnd, EventKind::PastEnd);
+      } else if (const auto a = static_cast<std::size_t>(e.pc); forms_[a] == &kDw) {
+        fail(e, Ending::NoInstruction, EventKind::NoInstruction);
+      } else {
+        execute(e, *forms_[a], words_[a]);
+        ++e.runThisTick;
+        const StatementRun run{now_,
+                               e.number,
+                               static_cast<std::int64_t>(a),
+                               e.start,
+                               words_[a],
+                               forms_[a],
+                               e.pwm,
+                               {e.own[0], e.own[1], shared_[0], shared_[1]}};
+        observer_.statement(run);
+        progress = true;
+      }
+    }
+    return progress;
+  }
+
+  // A wait (direction 0, one step) or a ramp at address `a`; a step time of 0 takes no time.
+  void time(Engine& e, std::int64_t a, std::int64_t ticks, std::int64_t steps, int direction) {
+    if (steps == 0) {  // ramp x, p, y with y = 0
+      steps = 1;
+      direction = 0;
+    }
+    if (ticks == 0) {
+      e.pwm =
+          static_cast<std::uint8_t>(std::clamp<std::int64_t>(e.pwm + direction * steps, 0, 255));
+      return;
+    }
+    e.pc = a;
+    e.status = Status::Timed;
+    e.stepTicks = ticks;
+    e.stepsLeft = steps;
+    e.direction = direction;
+    e.stepEnd = now_ + ticks;
+  }
+
+  void branch(Engine& e, std::size_t a, unsigned count, unsigned target) {
+    unsigned& loops = e.loops[a];
+    if (count == 0) {
+      e.pc = decodeTarget(target, e.start);
+    } else if (loops < count) {
+      ++loops;
+      e.pc = decodeTarget(target, e.start);
+    } else {
+      loops = 0;
+    }
+  }
+
+  void activate(Engine& e) {
+    e.mapping = inMemory(e.row)
+                    ? static_cast<std::uint16_t>(words_[static_cast<std::size_t>(e.row)] &
+                                                 lowBits(kMapRowLeds))
+                    : 0;
+  }
+
+  void trigger(Engine& e, std::int64_t a, std::uint16_t w) {
+    const unsigned sendTo = field(kTrigger, 3, w);
+    for (std::size_t j = 0; j < engines_.size(); ++j)
+      if (((sendTo >> j) & 1) != 0) engines_[j].latched |= 1u << (e.number - 1);
+    if (field(kTrigger, 2, w) == 1) emit(EventKind::Signal, e.number, a);
+    const unsigned wanted = field(kTrigger, 1, w) | (field(kTrigger, 0, w) == 1 ? kExternal : 0);
+    if (wanted == 0) return;
+    if ((e.latched & wanted) == wanted) {
+      e.latched &= ~wanted;
+    } else {
+      e.pc = a;
+      e.status = Status::Waiting;
+      e.awaited = wanted;
+    }
+  }
+
+  void execute(Engine& e, const Form& f, std::uint16_t w) {
+    const std::int64_t a = e.pc;
+    const auto at = static_cast<std::size_t>(a);
+    e.pc = a + 1;
+    if (&f == &kWait) {
+      time(e, a, stepTicks({field(f, 0, w), field(f, 1, w)}), 1, 0);
+    } else if (&f == &kRampImm) {
+      const Increment increment = decodeIncrement(field(f, 2, w));
+      time(e, a, stepTicks({field(f, 0, w), field(f, 1, w)}), increment.magnitude,
+           increment.negative ? -1 : 1);
+    } else if (&f == &kRampVar) {
+      const unsigned count = variable(e, field(f, 0, w)) & kRampCountMask;
+      time(e, a, stepTicks({field(f, 1, w), count}), variable(e, field(f, 3, w)),
+           field(f, 2, w) == 1 ? -1 : 1);
+    } else if (&f == &kSetPwmImm) {
+      e.pwm = static_cast<std::uint8_t>(field(f, 0, w));
+    } else if (&f == &kSetPwmVar) {
+      e.pwm = variable(e, field(f, 0, w));
+    } else if (&f == &kLd || &f == &kAddImm || &f == &kSubImm) {
+      std::uint8_t& x = variable(e, field(f, 0, w));
+      const unsigned n = field(f, 1, w);
+      x = static_cast<std::uint8_t>(&f == &kLd ? n : &f == &kAddImm ? x + n : x - n);
+    } else if (&f == &kAddVar || &f == &kSubVar) {
+      const unsigned y = variable(e, field(f, 1, w));
+      const unsigned z = variable(e, field(f, 2, w));
+      variable(e, field(f, 0, w)) = static_cast<std::uint8_t>(&f == &kAddVar ? y + z : y - z);
+    } else if (&f == &kRst) {
+      e.pc = e.start;
+    } else if (&f == &kInt) {
+      emit(EventKind::Interrupt, e.number, a);
+    } else if (&f == &kEnd) {
+      e.pc = a;
+      if (field(f, 1, w) == 1) e.pwm = 0;
+      if (field(f, 0, w) == 1) emit(EventKind::Interrupt, e.number, a);
+      emit(EventKind::End, e.number, a);
+      stop(e, Ending::Ended);
+    } else if (&f == &kTrigger) {
+      trigger(e, a, w);
+    } else if (&f == &kBranchLoop) {
+      branch(e, at, field(f, 0, w), field(f, 1, w));
+    } else if (&f == &kBranchVar) {
+      if (e.loops[at] == 0) e.loopLimit[at] = variable(e, field(f, 0, w));
+      branch(e, at, e.loopLimit[at], field(f, 1, w));
+    } else if (&f == &kJne || &f == &kJl || &f == &kJge || &f == &kJe) {
+      const unsigned x = variable(e, field(f, 0, w));
+      const unsigned y = variable(e, field(f, 1, w));
+      if (jumpTaken(f, x, y)) e.pc = decodeSkip(field(f, 2, w), a);
+    } else if (&f == &kMuxSel) {
+      const unsigned n = field(f, 0, w);
+      e.mapping = static_cast<std::uint16_t>(n == 0         ? 0
+                                             : n == kAuxLed ? 1u << kAuxOutput
+                                                            : 1u << (n - 1));
+    } else if (&f == &kMuxClr) {
+      e.mapping = 0;
+    } else if (&f == &kMuxLdStart) {
+      e.tableStart = field(f, 0, w);
+    } else if (&f == &kMuxLdEnd) {
+      e.tableEnd = field(f, 0, w);
+    } else if (&f == &kMuxLdAddr) {
+      e.row = field(f, 0, w);
+    } else if (&f == &kMuxMapStart) {
+      e.tableStart = field(f, 0, w);
+      e.row = e.tableStart;
+      activate(e);
+    } else if (&f == &kMuxMapAddr) {
+      e.row = field(f, 0, w);
+      activate(e);
+    } else if (&f == &kMuxLdNext || &f == &kMuxMapNext) {
+      e.row = e.row == e.tableEnd ? e.tableStart : e.row + 1;
+      if (&f == &kMuxMapNext) activate(e);
+    } else if (&f == &kMuxLdPrev || &f == &kMuxMapPrev) {
+      e.row = e.row == e.tableStart ? e.tableEnd : e.row - 1;
+      if (&f == &kMuxMapPrev) activate(e);
+    }
+  }
+
+  Levels levels() const {
+    Levels levels{};
+    for (std::size_t o = 0; o < kOutputCount; ++o) {
+      for (const Engine& e : engines_) {  // the lowest-numbered engine wins
+        if (((e.mapping >> o) & 1) != 0) {
+          levels[o] = e.pwm;
+          break;
+        }
+      }
+    }
+    return levels;
+  }
+
+  void report() {
+    const Levels now = levels();
+    if (!shownLevels_ || *shownLevels_ != now) {
+      observer_.outputs(now_, now);
+      shownLevels_ = now;
+    }
+    std::array<EngineView, kMaxEngines> views{};
+    for (std::size_t k = 0; k < engines_.size(); ++k) views[k] = engines_[k].view();
+    if (!stateShown_ || views != shownViews_ || shared_ != shownShared_) {
+      observer_.state(
+          Snapshot{now_, std::span(views.data(), engines_.size()), shared_[0], shared_[1]});
+      shownViews_ = views;
+      shownShared_ = shared_;
+      stateShown_ = true;
+    }
+  }
+
+  // The next tick at which a step ends or the external trigger comes; none when nothing
+  // is timed and no trigger time is left.
+  std::optional<std::int64_t> nextTick() const {
+    std::optional<std::int64_t> next;
+    if (nextTrigger_ < triggerTicks_.size()) next = triggerTicks_[nextTrigger_];
+    for (const Engine& e : engines_)
+      if (e.status == Status::Timed && (!next || e.stepEnd < *next)) next = e.stepEnd;
+    return next;
+  }
+
+  RunResult finish(RunEnd end, std::int64_t lastTick) {
+    RunResult result;
+    result.lastTick = lastTick;
+    result.end = end;
+    result.errors = errors_;
+    for (const Engine& e : engines_) {
+      if (e.status == Status::Stopped) {
+        result.engines.push_back(e.ending);
+      } else {
+        const Ending ending =
+            e.status == Status::Waiting ? Ending::WaitingForTriggers : Ending::Running;
+        result.engines.push_back(EngineEnding{ending, e.pc, lastTick});
+      }
+    }
+    observer_.finished(result);
+    return result;
+  }
+
+  const ProgramWords& words_;
+  std::array<const Form*, kMemoryWords> forms_{};
+  std::vector<Engine> engines_;
+  std::array<std::uint8_t, 2> shared_{};  // rc, rd
+  std::vector<std::int64_t> triggerTicks_;
+  std::size_t nextTrigger_ = 0;
+  std::int64_t lastTick_ = 0;
+  std::int64_t now_ = 0;
+  Observer& observer_;
+  bool errors_ = false;
+  std::optional<Levels> shownLevels_;
+  bool stateShown_ = false;
+  std::array<EngineView, kMaxEngines> shownViews_{};
+  std::array<std::uint8_t, 2> shownShared_{};
+};
+
+}  // namespace
+
+std::int64_t tickAt(double seconds) {
+  return static_cast<std::int64_t>(
+      std::floor(heldSeconds(seconds) * static_cast<double>(kTicksPerSecond) + 0.5));
+}
+
+std::int64_t lastTickOf(double seconds) {
+  const double ticks = std::floor(heldSeconds(seconds) * static_cast<double>(kTicksPerSecond));
+  return ticks < 0 ? 0 : static_cast<std::int64_t>(ticks);
+}
+
+std::vector<std::int64_t> engineStarts(const ProgramFile& file) {
+  std::vector<std::int64_t> starts;
+  for (std::size_t k = 0; k < std::min(file.segments.size(), kMaxEngines); ++k)
+    starts.push_back(file.segments[k].address);
+  return starts;
+}
+
+std::string_view eventName(EventKind kind) {
+  switch (kind) {
+    case EventKind::Interrupt:
+      return "interrupt";
+    case EventKind::Signal:
+      return "signal";
+    case EventKind::End:
+      return "end";
+    case EventKind::NoInstruction:
+      return "no-instruction";
+    case EventKind::PastEnd:
+      return "past-end";
+    case EventKind::Spins:
+      return "spins";
+    case EventKind::Deadlock:
+      return "deadlock";
+  }
+  return "";
+}
+
+bool isError(EventKind kind) {
+  return kind == EventKind::NoInstruction || kind == EventKind::PastEnd ||
+         kind == EventKind::Spins || kind == EventKind::Deadlock;
+}
+
+void Fanout::outputs(std::int64_t tick, const Levels& levels) {
+  for (Observer* o : observers_) o->outputs(tick, levels);
+}
+void Fanout::event(const Event& event) {
+  for (Observer* o : observers_) o->event(event);
+}
+void Fanout::statement(const StatementRun& run) {
+  for (Observer* o : observers_) o->statement(run);
+}
+void Fanout::state(const Snapshot& snapshot) {
+  for (Observer* o : observers_) o->state(snapshot);
+}
+void Fanout::finished(const RunResult& result) {
+  for (Observer* o : observers_) o->finished(result);
+}
+
+RunResult simulate(const ProgramWords& words, std::span<const std::int64_t> starts,
+                   const Options& options, Observer& observer) {
+  return Machine(words, starts, options, observer).run();
+}
+
+}  // namespace nimtor::sim
