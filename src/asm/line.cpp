@@ -3,6 +3,8 @@
 // twice.
 #include "asm/line.hpp"
 
+#include <algorithm>
+
 #include "asm/mnemonics.hpp"
 #include "codegen/reading.hpp"
 #include "output/listing.hpp"
@@ -15,16 +17,17 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// The sizing pass notes the lines that define a label again; the emitting pass, which
+// reaches them in the same order, warns there.
 void defineLabel(AssemblerContext& ctx, std::string_view name) {
   if (!ctx.emitting()) {
-    ctx.labels.add(name, ctx.locationCounter);
+    if (!ctx.labels.add(name, ctx.locationCounter)) ctx.repeatedLabels.push_back(ctx.lineNumber);
     return;
   }
-  if (ctx.labelLines.add(name, ctx.lineNumber)) return;
-  const std::int64_t first = ctx.labelLines.valueOf(name).value_or(0);
-  ctx.warn(name, "label " + quoted(name) + " is defined again: the first definition, on line " +
-                     std::to_string(first) + " at " +
-                     intToHex(ctx.labels.valueOf(name).value_or(0), 2) + ", counts");
+  if (ctx.warning() &&
+      std::binary_search(ctx.repeatedLabels.begin(), ctx.repeatedLabels.end(), ctx.lineNumber))
+    ctx.warn(name, "label " + quoted(name) + " is defined again: the first definition, at " +
+                       intToHex(ctx.labels.valueOf(name).value_or(0), 2) + ", counts");
 }
 
 std::string unknownStatement(const AssemblerContext& ctx, std::string_view token) {
@@ -41,6 +44,7 @@ std::string unknownStatement(const AssemblerContext& ctx, std::string_view token
 // Operands the encoder read include a ";" token, and it read on past it or failed: the
 // comment was taken for operands.
 void warnCommentRead(AssemblerContext& ctx, const Mnemonic& m, std::string_view read) {
+  if (read.find(';') == std::string_view::npos) return;
   Tokenizer tokens(read);
   Operand comment;
   bool readPast = false;

@@ -19,6 +19,7 @@ void startPass(AssemblerContext& ctx, Pass pass) {
   ctx.pass = pass;
   ctx.locationCounter = 0;
   ctx.segmentBase = 0;
+  ctx.lineNumber = 1;
 }
 
 Diagnostic diagnosticAt(Severity severity, std::int64_t lineNumber, std::string_view line,
@@ -33,6 +34,7 @@ Diagnostic diagnosticAt(Severity severity, std::int64_t lineNumber, std::string_
 
 // The error and the warnings of the line just assembled, in column order.
 void reportLine(const AssemblerContext& ctx, LineSink& sink) {
+  if (!ctx.failed() && ctx.warnings.empty()) return;
   std::vector<Diagnostic> found;
   if (ctx.failed())
     found.push_back(diagnosticAt(Severity::Error, ctx.lineNumber, ctx.line, ctx.errorNote.at,
@@ -85,8 +87,10 @@ void reportSegments(const AssemblerContext& ctx, LineSink& sink) {
 
 void runPasses(AssemblerContext& ctx, std::string_view source, LineSink& sink) {
   startPass(ctx, Pass::Sizing);
-  for (LineReader lines(source); const std::optional<std::string_view> line = lines.next();)
+  for (LineReader lines(source); const std::optional<std::string_view> line = lines.next();) {
     assembleLine(ctx, *line);
+    ++ctx.lineNumber;
+  }
   startPass(ctx, Pass::Emitting);
   // The first line whose words lie beyond the memory, and its statement.
   std::int64_t overflowLine = 0;
@@ -105,6 +109,7 @@ void runPasses(AssemblerContext& ctx, std::string_view source, LineSink& sink) {
     if (ctx.failed()) ++ctx.errorCount;
     ++ctx.lineNumber;
   }
+  if (!ctx.wantWarnings) return;
   reportSegments(ctx, sink);
   if (overflowLine != 0) {
     const std::int64_t over = ctx.locationCounter - kMemoryWords;

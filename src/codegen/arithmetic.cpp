@@ -24,6 +24,7 @@ std::string byteFault(std::string_view token, const ParsedNumber& n) {
 // write rd are the multiplexer statements'.
 void warnOtherStatement(AssemblerContext& ctx, std::string_view statement, std::uint16_t word,
                         const Form& written) {
+  if (!ctx.warning()) return;
   const Form& runs = statementForm(word);
   if (&runs == &written) return;
   std::string text(runs.mnemonic);

@@ -41,18 +41,20 @@ struct AssemblerContext {
   // can overflow them.
   std::int64_t locationCounter = 0;
   std::int64_t segmentBase = 0;  // address of the latest .segment
-  std::int64_t lineNumber = 1;   // of the emitting pass
+  std::int64_t lineNumber = 1;   // of the line being assembled
   std::int64_t errorCount = 0;   // faulty lines of the emitting pass
   Tokenizer tokens;
-  LabelTable labels;                        // filled by the sizing pass
-  SegmentTable segments;                    // filled by the emitting pass
-  ProgramWords image{};                     // words no statement stored stay 0
-  std::vector<std::int64_t> segmentStarts;  // every .segment's address, from the sizing pass
-  std::vector<SegmentSite> segmentSites;    // every .segment, from the emitting pass
-  NameTable labelLines;                     // line of each label's first definition
+  LabelTable labels;                         // filled by the sizing pass
+  SegmentTable segments;                     // filled by the emitting pass
+  ProgramWords image{};                      // words no statement stored stay 0
+  std::vector<std::int64_t> segmentStarts;   // every .segment's address, from the sizing pass
+  std::vector<SegmentSite> segmentSites;     // every .segment, from the emitting pass
+  std::vector<std::int64_t> repeatedLabels;  // lines that define a label again, in order
   // Work out what editors show beyond the short messages: suggestions for misspelt
   // names cost a search of the tables on every fault.
   bool explain = false;
+  // Work out warnings; a run that shows none (-w) skips the work.
+  bool wantWarnings = true;
 
   // The current line, its listing cell and its last message (a literal; empty while the
   // line is sound) with the note that goes with it, and its warnings. Only the emitting
@@ -70,8 +72,11 @@ struct AssemblerContext {
     errorNote = Note{at, std::move(detail)};
   }
   bool failed() const { return !errorMessage.empty(); }
+  // Whether warnings are made now: the texts cost more than the checks, so a site builds
+  // its text only when this holds.
+  bool warning() const { return emitting() && wantWarnings; }
   void warn(std::string_view at, std::string text) {
-    if (emitting()) warnings.push_back(Note{at, std::move(text)});
+    if (warning()) warnings.push_back(Note{at, std::move(text)});
   }
   // The statement as written, from its mnemonic to `last`, a later token of the line.
   std::string_view statementTo(std::string_view last) const {

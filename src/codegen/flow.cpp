@@ -20,6 +20,7 @@ bool has(std::string_view token, char c) {
 // branch counts its target from the start of the segment it stands in, so a label in
 // another segment names some other word.
 void warnOutsideSegment(AssemblerContext& ctx, std::string_view label, std::int64_t address) {
+  if (!ctx.warning()) return;
   const auto next =
       std::upper_bound(ctx.segmentStarts.begin(), ctx.segmentStarts.end(), ctx.segmentBase);
   const bool before = address < ctx.segmentBase;

@@ -16,7 +16,7 @@ void encodeMuxLabel(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
     ctx.fail("no label");
   } else if (const std::optional<std::int64_t> value = ctx.findLabel(*first)) {
     address = encodeAddress(*value);
-    if (address != *value)
+    if (address != *value && ctx.warning())
       ctx.warn(*first, quoted(*first) + " is at " + intToHex(*value, 2) + "h, which " +
                            std::string(m.text) + " cuts to 7 bits: " + intToHex(address, 2) + "h");
   }

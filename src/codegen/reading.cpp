@@ -46,19 +46,19 @@ std::string quoted(std::string_view text) {
 
 ParsedNumber readNumber(AssemblerContext& ctx, std::string_view token) {
   const ParsedNumber n = parseNumber(token);
-  if (n.value >= 0 && n.clean()) warnMisread(ctx, token, numberLength(token));
+  if (ctx.warning() && n.value >= 0 && n.clean()) warnMisread(ctx, token, numberLength(token));
   return n;
 }
 
 std::optional<float> readTime(AssemblerContext& ctx, std::string_view token) {
   const std::optional<float> t = parseTime(token);
-  if (t) warnMisread(ctx, token, timeLength(token));
+  if (ctx.warning() && t) warnMisread(ctx, token, timeLength(token));
   return t;
 }
 
 std::optional<std::int64_t> readDecimal(AssemblerContext& ctx, std::string_view token) {
   const std::optional<std::int64_t> n = parseDecimal(token);
-  if (n) warnMisread(ctx, token, decimalLength(token));
+  if (ctx.warning() && n) warnMisread(ctx, token, decimalLength(token));
   return n;
 }
 

@@ -37,6 +37,7 @@ std::string seconds(double value) {
 // no time, or a duration more than 5 % from the one written.
 void warnTiming(AssemblerContext& ctx, std::string_view statement, std::string_view at,
                 float written, StepTime step, unsigned steps, std::uint16_t word) {
+  if (!ctx.warning()) return;
   const std::string text(statement);
   if (word == 0) {
     ctx.warn(at, text +

@@ -143,6 +143,7 @@ int assembleSource(const std::string& sourceName, const Options& options, std::i
 
   AssemblerContext ctx;
   ctx.explain = options.gnu || options.json;
+  ctx.wantWarnings = options.warnings || options.json;
   ListingWriter listing(list);
   ConsoleReport report(lines, !options.gnu, !options.quiet);
   const std::string diagnosticName = fromInput ? "<stdin>" : sourceName;

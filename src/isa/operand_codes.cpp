@@ -60,7 +60,7 @@ bool writable(const Form& form, std::uint16_t word) {
   for (std::size_t i = 0; i < form.fields.size(); ++i) {
     const Field& f = form.fields[i];
     const unsigned value = unpack(f, word);
-    if (f.kind == Slot::StepCount && value == 0 && unpack(form.fields[i - 1], word) == 1)
+    if (f.kind == Slot::StepCount && value == 0 && i > 0 && unpack(form.fields[i - 1], word) == 1)
       return false;  // the prescale field comes right before its count
     if (f.kind == Slot::Increment && decodeIncrement(value).negative &&
         decodeIncrement(value).magnitude == 0)
