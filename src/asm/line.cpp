@@ -41,10 +41,10 @@ std::string unknownStatement(const AssemblerContext& ctx, std::string_view token
   return text;
 }
 
-// Operands the encoder read include a ";" token, and it read on past it or failed: the
-// comment was taken for operands.
-void warnCommentRead(AssemblerContext& ctx, const Mnemonic& m, std::string_view read) {
-  if (read.find(';') == std::string_view::npos) return;
+// Whether the tokens the encoder read include a ";" token. When it read on past it or
+// failed, the comment was taken for operands.
+bool commentRead(AssemblerContext& ctx, const Mnemonic& m, std::string_view read) {
+  if (read.find(';') == std::string_view::npos) return false;
   Tokenizer tokens(read);
   Operand comment;
   bool readPast = false;
@@ -56,6 +56,7 @@ void warnCommentRead(AssemblerContext& ctx, const Mnemonic& m, std::string_view 
     ctx.warn(*comment,
              quoted(*comment) + " is read as an operand of " + std::string(m.text) +
                  ", not as a comment: a comment comes after all of a statement's operands");
+  return comment.has_value();
 }
 
 // Tokens after the last operand the encoder read, up to a comment.
@@ -112,11 +113,14 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
   const Operand first = ctx.tokens.next();
   m->encode(ctx, *m, first);
   if (!ctx.emitting()) return;
-  const std::string_view rest = ctx.tokens.rest();
-  const char* operands = token->data() + token->size();
-  warnCommentRead(ctx, *m,
-                  std::string_view(operands, static_cast<std::size_t>(rest.data() - operands)));
-  warnUnread(ctx, *m, first);
+  if (ctx.warning()) {
+    const std::string_view rest = ctx.tokens.rest();
+    const char* operands = token->data() + token->size();
+    // Text after a comment token the encoder read was meant as the comment's.
+    if (!commentRead(ctx, *m,
+                     std::string_view(operands, static_cast<std::size_t>(rest.data() - operands))))
+      warnUnread(ctx, *m, first);
+  }
   if (ctx.failed() && ctx.errorNote.at.empty()) ctx.errorNote.at = *token;
   if (ctx.failed() && ctx.errorNote.text.empty())
     ctx.errorNote.text = "usage: " + std::string(m->usage);

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
       options = false;
     } else if (options && (arg == "--help" || arg == "-h")) {
       return say(kUsage);
-    } else if (options && arg == "--version") {
+    } else if (options && (arg == "--version" || arg == "-V")) {
       return say("nimtor-dis " NIMTOR_VERSION "\n");
     } else if (options && arg == "-o") {
       if (i + 1 == argc) return fail("option -o needs a file name (try --help)");

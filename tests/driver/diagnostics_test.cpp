@@ -1,0 +1,284 @@
+// Warnings, diagnostics for editors and the command line, through the real binary. The
+// console lines and files of a plain run are the golden tests' matter; here is what the
+// options and standard error add.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "support/assembly.hpp"
+#include "support/process.hpp"
+
+namespace nimtor::test {
+namespace {
+
+struct WarningRow {
+  std::string_view name;
+  std::string_view source;
+  std::string_view warnings;  // standard error of `nimtor -q p.src`
+};
+
+// Each warning with the source line and the caret under the token it names.
+TEST(Warnings, EachWithItsPlaceAndText) {
+  // clang-format off
+  constexpr WarningRow kRows[] = {
+      {"a time off by more than 5 %",
+       "ramp 0.1, 255\nwait 0.3\nwait 0.02\n",
+       "p.src:1:6: warning: ramp 0.1, 255 runs 0.1245 s: steps of 1/2048 s\n"
+       "ramp 0.1, 255\n"
+       "     ^~~\n"
+       "p.src:3:6: warning: wait 0.02 runs 0.01562 s: steps of 1/64 s\n"
+       "wait 0.02\n"
+       "     ^~~~\n"
+      },
+      {"a wait that is rst",
+       "wait 0.0001\n",
+       "p.src:1:6: warning: wait 0.0001 assembles to 0000, which the engine runs as rst: a jump back to the start of its segment\n"
+       "wait 0.0001\n"
+       "     ^~~~~~\n"
+      },
+      {"no time at all",
+       "wait x\n",
+       "p.src:1:6: warning: \"x\" is no time: wait assembles to 0000, which the engine runs as rst\n"
+       "wait x\n"
+       "     ^\n"
+      },
+      {"a ramp with steps of 0 s",
+       "ramp 0.001, 100\n",
+       "p.src:1:6: warning: ramp 0.001, 100 has steps of 0 s: its 100 steps all happen at once\n"
+       "ramp 0.001, 100\n"
+       "     ^~~~~\n"
+      },
+      {"0x80",
+       "ld ra, 0x80\n",
+       "p.src:1:8: warning: \"0x80\" reads as 0: the language writes hexadecimal numbers with an h, as 80h\n"
+       "ld ra, 0x80\n"
+       "       ^~~~\n"
+      },
+      {"a comma in a number",
+       "wait 0,25\n",
+       "p.src:1:6: warning: \"0,25\" is two operands: the comma separates them; a fraction is written 0.25\n"
+       "wait 0,25\n"
+       "     ^\n"
+       "p.src:1:6: warning: wait 0 assembles to 0000, which the engine runs as rst: a jump back to the start of its segment\n"
+       "wait 0,25\n"
+       "     ^\n"
+       "p.src:1:8: warning: \"25\" is not read: the statement is wait t; a comment starts with ;\n"
+       "wait 0,25\n"
+       "       ^~\n"
+      },
+      {"text after a number",
+       "set_pwm 10x\nramp 0.1s, 3\n",
+       "p.src:1:9: warning: \"10x\" reads as 10: \"x\" is ignored\n"
+       "set_pwm 10x\n"
+       "        ^~~\n"
+       "p.src:2:6: warning: \"0.1s\" reads as 0.1: \"s\" is ignored\n"
+       "ramp 0.1s, 3\n"
+       "     ^~~~\n"
+       "p.src:2:6: warning: ramp 0.1s, 3 runs 0.09375 s: steps of 1/64 s\n"
+       "ramp 0.1s, 3\n"
+       "     ^~~~\n"
+      },
+      {"operands not read",
+       "dw 1, 2, 4\ndw 1 ; fine\nrst 5\nrst ; fine\nend i, r, x\n",
+       "p.src:1:7: warning: \"2, 4\" is not read: the statement is dw n; a comment starts with ;\n"
+       "dw 1, 2, 4\n"
+       "      ^\n"
+       "p.src:3:5: warning: \"5\" is not read: the statement is rst; a comment starts with ;\n"
+       "rst 5\n"
+       "    ^\n"
+       "p.src:5:11: warning: \"x\" is not read: the statement is end [i] [r]; a comment starts with ;\n"
+       "end i, r, x\n"
+       "          ^\n"
+      },
+      {"a comment read as an operand",
+       "branch 3 ; again\ntrigger ; s1\nend ; fine\n.segment ; name\n",
+       "p.src:1:10: warning: \";\" is read as an operand of branch, not as a comment: a comment comes after all of a statement's operands\n"
+       "branch 3 ; again\n"
+       "         ^\n"
+       "p.src:2:9: warning: \";\" is read as an operand of trigger, not as a comment: a comment comes after all of a statement's operands\n"
+       "trigger ; s1\n"
+       "        ^\n"
+       "p.src:4:10: warning: \";\" is the segment's name here, not the start of a comment\n"
+       ".segment ; name\n"
+       "         ^\n"
+      },
+      {"writes of rd",
+       "ld rd, 24\nadd rd, 1\nsub rd, ra, rb\nadd rd, 10\nld rc, 24\n",
+       "p.src:1:1: warning: ld rd, 24 gives the word 9C18, which the engine runs as mux_map_start 18h: rd cannot be written with ld, add or sub\n"
+       "ld rd, 24\n"
+       "^~\n"
+       "p.src:2:1: warning: add rd, 1 gives the word 9D01, which the engine runs as mux_sel 1: rd cannot be written with ld, add or sub\n"
+       "add rd, 1\n"
+       "^~~\n"
+       "p.src:3:1: warning: sub rd, ra, rb gives the word 9F11, which the engine runs as mux_ld_addr 11h: rd cannot be written with ld, add or sub\n"
+       "sub rd, ra, rb\n"
+       "^~~\n"
+      },
+      {"a label defined twice",
+       "a: rst\nA: int\n",
+       "p.src:2:1: warning: label \"A\" is defined again: the first definition, at 00, counts\n"
+       "A: int\n"
+       "^\n"
+      },
+      {"four segments out of name order",
+       ".segment d\nrst\n.segment c\nrst\n.segment b\nrst\n.segment a\nrst\n",
+       "p.src:1:10: warning: segment \"d\" is the 1st in the source but the 4th by name, and engine k runs the k-th by name (\"a\", \"b\", \"c\")\n"
+       ".segment d\n"
+       "         ^\n"
+       "p.src:1:10: warning: segment \"d\" is the 4th by name: the program files keep three, so no engine runs it\n"
+       ".segment d\n"
+       "         ^\n"
+      },
+      {"a branch to another segment",
+       ".segment one\nstart: rst\n.segment two\nbranch 1, start\nbranch 1, next\nbranch 1, here\nhere: rst\n.segment three\nnext: rst\n",
+       "p.src:4:11: warning: \"start\" (00) lies before the segment of this branch, which counts its target from the segment's start (01)\n"
+       "branch 1, start\n"
+       "          ^~~~~\n"
+       "p.src:5:11: warning: \"next\" (05) lies after the segment of this branch, which counts its target from the segment's start (01)\n"
+       "branch 1, next\n"
+       "          ^~~~\n"
+       "p.src:3:10: warning: segment \"two\" is the 2nd in the source but the 3rd by name, and engine k runs the k-th by name (\"one\", \"three\", \"two\")\n"
+       ".segment two\n"
+       "         ^~~\n"
+      },
+      {"an address cut to 7 bits",
+       "low: rst\nds 130\nfar: rst\nmux_ld_start far\nmux_ld_start low\n",
+       "p.src:4:14: warning: \"far\" is at 83h, which mux_ld_start cuts to 7 bits: 03h\n"
+       "mux_ld_start far\n"
+       "             ^~~\n"
+       "p.src:2:1: warning: the program needs 134 words, 38 more than the 96 of program memory: the words from 60 on are left out of the program files\n"
+       "ds 130\n"
+       "^~\n"
+      },
+      {"a byte order mark",
+       "\xEF""\xBB""\xBF""rst\n",
+       "p.src:1:1: warning: the source starts with a UTF-8 byte order mark, which is read as part of the first line's first token\n"
+       "\xEF""\xBB""\xBF""rst\n"
+       "^~~\n"
+      },
+      {"a program over 96 words",
+       "ds 95\nrst\nint\nrst\n",
+       "p.src:3:1: warning: the program needs 98 words, 2 more than the 96 of program memory: the words from 60 on are left out of the program files\n"
+       "int\n"
+       "^~~\n"
+      },
+  };
+  // clang-format on
+  for (const WarningRow& r : kRows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    writeBytes(dir / "p.src", r.source);
+    const ProcessResult run = runNimtor(dir.path(), {"-q", "p.src"});
+    EXPECT_EQ(run.err, r.warnings);
+    // -w leaves standard error to the file faults, and changes nothing else.
+    const std::string lst = readBytes(dir / "p.lst");
+    const ProcessResult quiet = runNimtor(dir.path(), {"-q", "-w", "p.src"});
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, run.out);
+    EXPECT_EQ(quiet.status, run.status);
+    EXPECT_EQ(readBytes(dir / "p.lst"), lst);
+  }
+}
+
+// A plain run keeps its console lines and files whatever it warns about.
+TEST(Warnings, LeaveTheConsoleAndTheFilesAsTheyWere) {
+  constexpr std::string_view kSource = "ld rd, 24\nwait 0\nfoo\n";
+  TempDir dir;
+  writeBytes(dir / "p.src", kSource);
+  const ProcessResult run = runNimtor(dir.path(), {"p.src"});
+  const Assembly a = assembleText(kSource);
+  EXPECT_EQ(run.out, startLines("p.src", "p.hex") + a.console);
+  EXPECT_EQ(readBytes(dir / "p.lst"), a.list);
+  EXPECT_EQ(readBytes(dir / "p.hex"), a.object);
+  EXPECT_EQ(readBytes(dir / "p.bin"), a.binary);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("p.src:1:1: warning: ld rd, 24 gives the word 9C18"), std::string::npos);
+  EXPECT_NE(run.err.find("p.src:2:6: warning: wait 0 assembles to 0000"), std::string::npos);
+}
+
+// Errors as compilers print them, with what the short message leaves out: the token, the
+// limit, a suggestion, the distance.
+TEST(Diagnostics, GnuErrorsOnStandardError) {
+  constexpr std::string_view kSource =
+      "set_pwn 3\nloop: rst\njne ra, rb, lop\njne ra, rb, far\nld ra, 300\nmux_sel 12\n"
+      "branch 64, loop\nwait 0.5\nramp 0.1, 300\nld ra\nRST\nds 40\nfar: rst\n";
+  TempDir dir;
+  writeBytes(dir / "g.src", kSource);
+  const ProcessResult run = runNimtor(dir.path(), {"--diagnostics=gnu", "-w", "g.src"});
+  // The error lines leave the console; the banner and the summary stay.
+  EXPECT_EQ(run.out, startLines("g.src", "g.hex") + "Free memory: 46\nErrors: 10\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(
+      run.err,
+      "g.src:1:1: error: wrong syntax: \"set_pwn\" is no statement; did you mean \"set_pwm\"?\n"
+      "set_pwn 3\n"
+      "^~~~~~~\n"
+      "g.src:3:13: error: label not found: no label \"lop\"; did you mean \"loop\"?\n"
+      "jne ra, rb, lop\n"
+      "            ^~~\n"
+      "g.src:4:13: error: too long jump: \"far\" is 46 words past the word after the jump; a "
+      "jump skips at most 31\n"
+      "jne ra, rb, far\n"
+      "            ^~~\n"
+      "g.src:5:8: error: data format: \"300\" is not from 0 to 255\n"
+      "ld ra, 300\n"
+      "       ^~~\n"
+      "g.src:6:9: error: LED number outside range: \"12\": mux_sel takes 1 to 9 for an LED, 16 "
+      "for the aux output, 0 for none\n"
+      "mux_sel 12\n"
+      "        ^~\n"
+      "g.src:7:8: error: wrong loops number: \"64\": branch takes a loop count from 0 to 63 or a "
+      "variable\n"
+      "branch 64, loop\n"
+      "       ^~\n"
+      "g.src:8:6: error: too long time: a step of 0.5 s or more: the longest step is 31/64 s "
+      "(0.484375 s)\n"
+      "wait 0.5\n"
+      "     ^~~\n"
+      "g.src:9:11: error: increment out of range: \"300\": increments run from -255 to 255\n"
+      "ramp 0.1, 300\n"
+      "          ^~~\n"
+      "g.src:10:1: error: no data: usage: ld x, n\n"
+      "ld ra\n"
+      "^~\n"
+      "g.src:11:1: error: wrong syntax: \"RST\" is no statement; did you mean \"rst\"?\n"
+      "RST\n"
+      "^~~\n");
+}
+
+// One JSON document instead of the console lines; text that is not UTF-8 becomes U+FFFD.
+TEST(Diagnostics, JsonDocument) {
+  TempDir dir;
+  writeBytes(dir / "j.src", ".segment main\nstart: mux_clr\nint ; \xE9t\xC3\xA9\nfoo\nld rd, 3\n");
+  const ProcessResult run = runNimtor(dir.path(), {"--json", "j.src"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 1);
+  std::string words;
+  for (int i = 3; i < 96; ++i) words += ",0";
+  EXPECT_EQ(
+      run.out,
+      "{\"source\":\"j.src\",\"words\":[40192,50176,39939" + words +
+          "],\"used\":3,\"free\":93,\"memory\":\"Free memory: 93\",\"errors\":1,"
+          "\"warnings\":1,\"segments\":[{\"name\":\"main\",\"address\":0,\"engine\":1}],"
+          "\"labels\":[{\"name\":\"start\",\"address\":0}],\"listing\":["
+          "{\"line\":1,\"cell\":\"00         \",\"address\":0,\"word\":null,"
+          "\"text\":\".segment main\"},\n"
+          "{\"line\":2,\"cell\":\"00 9D00    \",\"address\":0,\"word\":\"9D00\","
+          "\"text\":\"start: mux_clr\"},\n"
+          "{\"line\":3,\"cell\":\"01 C400    \",\"address\":1,\"word\":\"C400\","
+          "\"text\":\"int ; \\ufffdt\xC3\xA9\"},\n"
+          "{\"line\":4,\"cell\":\"\",\"address\":null,\"word\":null,\"text\":\"foo\"},\n"
+          "{\"line\":5,\"cell\":\"02 9C03    \",\"address\":2,\"word\":\"9C03\","
+          "\"text\":\"ld rd, 3\"}],\"diagnostics\":["
+          "{\"line\":4,\"column\":1,\"length\":3,\"severity\":\"error\","
+          "\"message\":\"wrong syntax\",\"details\":\"\\\"foo\\\" is no statement\"},\n"
+          "{\"line\":5,\"column\":1,\"length\":2,\"severity\":\"warning\","
+          "\"message\":\"ld rd, 3 gives the word 9C03, which the engine runs as "
+          "mux_map_start 03h: rd cannot be written with ld, add or sub\",\"details\":\"\"}]}\n");
+  // The files are written as a plain run writes them.
+  EXPECT_EQ(readBytes(dir / "j.lst"), assembleText(readBytes(dir / "j.src")).list);
+}
+
+}  // namespace
+}  // namespace nimtor::test
