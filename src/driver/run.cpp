@@ -230,11 +230,11 @@ int runCommandLine(std::span<const char* const> args, std::istream& input, std::
     say(console, "filename not found");
     return kExitFileFaults;
   }
+  if (std::count(options.sources.begin(), options.sources.end(), kStandardInput) > 1)
+    return usageFault(errors, "standard input can be read once");
   if (options.base && options.sources.size() > 1) return usageFault(errors, "-o takes one source");
   if (options.json && options.sources.size() > 1)
     return usageFault(errors, "--json takes one source");
-  if (std::count(options.sources.begin(), options.sources.end(), kStandardInput) > 1)
-    return usageFault(errors, "standard input can be read once");
   const bool stdinSource = std::find(options.sources.begin(), options.sources.end(),
                                      kStandardInput) != options.sources.end();
   if (stdinSource && !options.base)
