@@ -71,3 +71,26 @@ check(status EQUAL 0 AND back STREQUAL hex MESSAGE "the disassembly does not ass
 execute_process(COMMAND "${dis}" WORKING_DIRECTORY "${work}" RESULT_VARIABLE status
                 OUTPUT_QUIET ERROR_QUIET)
 check(status EQUAL 2 MESSAGE "installed nimtor-dis without a file exited with ${status}, not 2")
+
+# The installed documents: every link between them leads to an installed file.
+set(docdir "${PREFIX}/share/doc/nimtor")
+file(GLOB_RECURSE documents "${docdir}/*.md")
+list(LENGTH documents count)
+check(count GREATER 2 MESSAGE "the documents are not installed in ${docdir}")
+foreach(document IN LISTS documents)
+  file(READ "${document}" text)
+  # Brackets and semicolons would change how CMake splits the list of links.
+  string(REPLACE "[" "<" text "${text}")
+  string(REPLACE "]" ">" text "${text}")
+  string(REPLACE ";" "," text "${text}")
+  string(REGEX MATCHALL ">\\([^) \n]+\\)" links "${text}")
+  get_filename_component(here "${document}" DIRECTORY)
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE "^>\\(([^)#]*).*$" "\\1" target "${link}")
+    if(target STREQUAL "" OR target MATCHES "^[a-z]+:")
+      continue()
+    endif()
+    check(EXISTS "${here}/${target}"
+          MESSAGE "${document} links to ${target}, which is not installed beside it")
+  endforeach()
+endforeach()

@@ -1,0 +1,81 @@
+// The editors' highlighting names exactly the statements the assembler knows: a new or
+// renamed statement that the grammars miss shows as plain text.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "asm/mnemonics.hpp"
+
+namespace nimtor {
+namespace {
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> assemblerStatements() {
+  std::set<std::string> names;
+  for (const Mnemonic& m : kMnemonics) names.emplace(m.text);
+  return names;
+}
+
+// The names in the first group "(a|b|...)" of the "match" of the grammar's "statements"
+// rule, with the JSON and regular-expression escapes of the dot undone.
+TEST(EditorGrammars, VsCodeNamesEveryStatement) {
+  const std::string grammar =
+      fileText(NIMTOR_SOURCE_DIR "/editors/vscode/syntaxes/nimtor.tmLanguage.json");
+  const std::size_t rule = grammar.find("\"statements\": {");
+  ASSERT_NE(rule, std::string::npos);
+  const std::size_t match = grammar.find("\"match\": \"", rule);
+  ASSERT_NE(match, std::string::npos);
+  const std::size_t open = grammar.find("(\\\\.segment", match);
+  ASSERT_NE(open, std::string::npos);
+  const std::size_t close = grammar.find(')', open);
+  std::string group = grammar.substr(open + 1, close - open - 1);
+  std::set<std::string> names;
+  for (std::size_t at = 0; at <= group.size();) {
+    const std::size_t bar = std::min(group.find('|', at), group.size());
+    std::string name = group.substr(at, bar - at);
+    if (name.rfind("\\\\.", 0) == 0) name = name.substr(2);
+    names.insert(name);
+    at = bar + 1;
+  }
+  EXPECT_EQ(names, assemblerStatements());
+}
+
+// The Vim syntax file matches the statements in the groups \%(a\|b\|...\) of its
+// nimtorStatement and nimtorDirective rules, written over several continued lines.
+TEST(EditorGrammars, VimNamesEveryStatement) {
+  const std::string syntax = fileText(NIMTOR_SOURCE_DIR "/editors/vim/syntax/nimtor.vim");
+  const std::size_t from = syntax.find("syn match nimtorStatement");
+  const std::size_t to = syntax.find('\n', syntax.find("syn match nimtorDirective"));
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::string rules;
+  for (std::size_t at = from; at < to; ++at) rules += syntax[at];
+  // Undo the line continuations: "'\n      \\ . '" joins two pieces of one pattern.
+  for (std::size_t cut; (cut = rules.find("'\n")) != std::string::npos;)
+    rules.erase(cut, rules.find("'", cut + 1) - cut + 1);
+  std::set<std::string> names;
+  for (std::size_t open; (open = rules.find("\\%(")) != std::string::npos;) {
+    const std::size_t close = rules.find("\\)", open);
+    ASSERT_NE(close, std::string::npos);
+    const std::string group = rules.substr(open + 3, close - open - 3);
+    for (std::size_t at = 0; at <= group.size();) {
+      const std::size_t bar = std::min(group.find("\\|", at), group.size());
+      std::string name = group.substr(at, bar - at);
+      if (name.rfind("\\.", 0) == 0) name = name.substr(1);
+      if (name != "^" && name.find('[') == std::string::npos) names.insert(name);
+      at = bar + 2;
+    }
+    rules.erase(0, close + 2);
+  }
+  EXPECT_EQ(names, assemblerStatements());
+}
+
+}  // namespace
+}  // namespace nimtor
