@@ -110,7 +110,9 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
     ctx.fail("wrong syntax", *token, ctx.emitting() ? unknownStatement(ctx, *token) : "");
     return;
   }
-  const Operand first = ctx.tokens.next();
+  // The sizing pass reads only the count of a ds; no other line needs its operand there.
+  const bool readsOperand = ctx.emitting() || m->encode == encodeDs;
+  const Operand first = readsOperand ? ctx.tokens.next() : std::nullopt;
   m->encode(ctx, *m, first);
   if (!ctx.emitting()) return;
   if (ctx.warning()) {
