@@ -65,18 +65,16 @@ void encodeArithmetic(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   std::uint16_t word = 0;
   std::int32_t number = 0;
   const Form* form = nullptr;
-  const std::optional<unsigned> x = first ? parseVariable(*first) : std::nullopt;
+  const std::optional<unsigned> x = first ? readVariable(ctx, *first) : std::nullopt;
   const Operand second = x ? ctx.tokens.next() : std::nullopt;
   const std::optional<unsigned> y =
       second && m.variableForm != nullptr ? parseVariable(*second) : std::nullopt;
   Operand last = second;
   if (!first) {
     ctx.fail("no variable");
-  } else if (!x) {
-    ctx.fail("wrong variable", *first, quoted(*first) + ": the variables are ra, rb, rc and rd");
-  } else if (!second) {
+  } else if (x && !second) {
     ctx.fail("no data");
-  } else if (y) {
+  } else if (x && y) {
     last = ctx.tokens.next();
     if (const std::optional<unsigned> z = last ? parseVariable(*last) : std::nullopt) {
       form = m.variableForm;
@@ -85,7 +83,7 @@ void encodeArithmetic(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
       ctx.fail("argument missing", last.value_or(std::string_view{}),
                last ? quoted(*last) + " is no variable" : std::string{});
     }
-  } else {
+  } else if (x) {
     const ParsedNumber n = readNumber(ctx, *second);
     number = n.value;
     if (isByte(n)) {

@@ -35,27 +35,18 @@ void warnOutsideSegment(AssemblerContext& ctx, std::string_view label, std::int6
 // the operands allow, with at most one message.
 std::uint16_t jumpWord(AssemblerContext& ctx, const Form& jump, Operand first) {
   std::array<unsigned, 4> fields{};  // first variable, second variable, skip count
-  const std::optional<unsigned> x = first ? parseVariable(*first) : std::nullopt;
-  if (!first) {
-    ctx.fail("no variables");
-    return pack(jump, fields);
+  constexpr std::string_view kMissing[] = {"no variables", "no data"};
+  Operand token = first;
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (i == 1) token = ctx.tokens.next();
+    if (!token) {
+      ctx.fail(kMissing[i]);
+      return pack(jump, fields);
+    }
+    const std::optional<unsigned> variable = readVariable(ctx, *token);
+    if (!variable) return pack(jump, fields);
+    fields[i] = *variable;
   }
-  if (!x) {
-    ctx.fail("wrong variable", *first, quoted(*first) + ": the variables are ra, rb, rc and rd");
-    return pack(jump, fields);
-  }
-  fields[0] = *x;
-  const Operand second = ctx.tokens.next();
-  const std::optional<unsigned> y = second ? parseVariable(*second) : std::nullopt;
-  if (!second) {
-    ctx.fail("no data");
-    return pack(jump, fields);
-  }
-  if (!y) {
-    ctx.fail("wrong variable", *second, quoted(*second) + ": the variables are ra, rb, rc and rd");
-    return pack(jump, fields);
-  }
-  fields[1] = *y;
   const Operand label = ctx.tokens.next();
   if (!label) {
     ctx.fail("no label");

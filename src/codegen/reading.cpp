@@ -44,6 +44,13 @@ std::string quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
+std::optional<unsigned> readVariable(AssemblerContext& ctx, std::string_view token) {
+  const std::optional<unsigned> x = parseVariable(token);
+  if (!x)
+    ctx.fail("wrong variable", token, quoted(token) + ": the variables are ra, rb, rc and rd");
+  return x;
+}
+
 ParsedNumber readNumber(AssemblerContext& ctx, std::string_view token) {
   const ParsedNumber n = parseNumber(token);
   if (ctx.warning() && n.value >= 0 && n.clean()) warnMisread(ctx, token, numberLength(token));

@@ -16,6 +16,9 @@ ParsedNumber readNumber(AssemblerContext& ctx, std::string_view token);
 std::optional<float> readTime(AssemblerContext& ctx, std::string_view token);
 std::optional<std::int64_t> readDecimal(AssemblerContext& ctx, std::string_view token);
 
+// The variable `token` names, or none with "wrong variable".
+std::optional<unsigned> readVariable(AssemblerContext& ctx, std::string_view token);
+
 // "text" in double quotes, as notes name a token.
 std::string quoted(std::string_view text);
 

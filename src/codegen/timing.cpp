@@ -88,11 +88,8 @@ std::uint16_t rampImmediate(AssemblerContext& ctx, const Form& form, std::string
 
 // ramp x, p, +-y
 std::uint16_t rampVariable(AssemblerContext& ctx, const Form& form, std::string_view first) {
-  const std::optional<unsigned> x = parseVariable(first);
-  if (!x) {
-    ctx.fail("wrong variable", first, quoted(first) + ": the variables are ra, rb, rc and rd");
-    return 0;
-  }
+  const std::optional<unsigned> x = readVariable(ctx, first);
+  if (!x) return 0;
   std::array<unsigned, 4> fields{*x, 0, 0, 0};
   const Operand prescale = ctx.tokens.next();
   if (!prescale) {
