@@ -4,7 +4,7 @@
 //   make_source labels N    N distinct labels, each on a statement, referred to by branches
 //   make_source comments N  N long comment lines between a few statements
 //   make_source long N      N statements of about 2 000 characters (operands never read)
-//   make_source errors N    N lines, every one of them faulty in one of many ways
+//   make_source errors N    N lines, one in ten faulty in one of many ways
 // The output depends only on the arguments, so runs on different machines compare.
 #include <cstdint>
 #include <cstdio>

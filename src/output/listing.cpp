@@ -2,8 +2,12 @@
 #include "output/listing.hpp"
 
 #include <charconv>
+#include <cstring>
+#include <vector>
 
 #include <charconv>
+#include <cstring>
+#include <vector>
 
 #include "isa/isa.hpp"
 #include "runtime/text.hpp"
@@ -15,10 +19,16 @@ namespace {
 constexpr std::string_view kRule = "================================";
 
 void appendTable(std::string& out, const NameTable& table) {
-  for (const NameTable::Entry& entry : table.sorted()) {
-    (out += entry.name) += " = ";
-    appendHex(out, entry.value, 2);
-    out += "\r\n";
+  const std::vector<NameTable::Entry>& entries = table.sorted();
+  std::size_t size = out.size();
+  for (const NameTable::Entry& entry : entries) size += entry.name.size() + 24;
+  out.reserve(size);
+  for (const NameTable::Entry& entry : entries) {
+    char line[48];
+    std::memcpy(line, " = ", 3);
+    std::size_t length = 3 + writeHex(line + 3, entry.value, 2);
+    std::memcpy(line + length, "\r\n", 2);
+    (out += entry.name).append(line, length + 2);
   }
 }
 
@@ -31,16 +41,31 @@ void appendLabelCell(std::string& out, std::int64_t address) {
 
 void appendListingRow(std::string& out, std::int64_t lineNumber, std::string_view cell,
                       std::string_view text, std::string_view message) {
-  char digits[24];
-  const std::to_chars_result number = std::to_chars(digits, digits + sizeof digits, lineNumber);
-  const auto length = static_cast<std::size_t>(number.ptr - digits);
-  if (length < 3) out.append(3 - length, ' ');
-  out.append(digits, length);
-  ((out += ' ') += cell) += text;
-  out += "\r\n";
-  if (message.empty()) return;
-  (out += "error                          ^^^") += message;
-  out += "\r\n";
+  // The row is laid out in place: it is written for every line of the source.
+  constexpr std::string_view kErrorMarker = "error                          ^^^";
+  char number[24];
+  const auto digits = static_cast<std::size_t>(
+      std::to_chars(number, number + sizeof number, lineNumber).ptr - number);
+  const std::size_t pad = digits < 3 ? 3 - digits : 0;
+  const std::size_t error = message.empty() ? 0 : kErrorMarker.size() + message.size() + 2;
+  const std::size_t start = out.size();
+  out.resize(start + pad + digits + 1 + cell.size() + text.size() + 2 + error);
+  char* p = out.data() + start;
+  const auto put = [&p](std::string_view piece) {
+    std::memcpy(p, piece.data(), piece.size());
+    p += piece.size();
+  };
+  std::memset(p, ' ', pad);
+  p += pad;
+  put(std::string_view(number, digits));
+  put(" ");
+  put(cell);
+  put(text);
+  put("\r\n");
+  if (error == 0) return;
+  put(kErrorMarker);
+  put(message);
+  put("\r\n");
 }
 
 std::string memoryLine(std::int64_t words) {

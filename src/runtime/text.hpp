@@ -2,6 +2,7 @@
 // formatting services the assembler needs, with exact, locale-free output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@ namespace nimtor {
 // 32-bit values.
 std::string intToHex(std::int64_t value, int minDigits);
 void appendHex(std::string& out, std::int64_t value, int minDigits);
+// The same into `out`, which holds at least max(minDigits, 16) characters; returns the length.
+std::size_t writeHex(char* out, std::int64_t value, int minDigits);
 
 std::string intToStr(std::int64_t value);
 void appendDecimal(std::string& out, std::int64_t value);
