@@ -199,9 +199,16 @@ void errors(long lines) {
       "        ramp 0.3, 256",     "        mux_sel 12", "        dw label",
       "        add ra, rb, 5",     "        trigger",    "        end x",
   };
+  static constexpr std::string_view kSound[] = {
+      "        set_pwm 128", "        ld ra, 10",       "        wait 0.25",
+      "        add rb, 1",   "        mux_sel 3",       "        ramp 0.25, 16",
+      "        int",         "        trigger w1, s2e", "        end i",
+  };
   Writer out;
-  for (long i = 0; i < lines; ++i)
-    out.line(kFaults[static_cast<std::size_t>(i) % std::size(kFaults)]);
+  for (long i = 0; i < lines; ++i) {
+    out.line(i % 10 == 9 ? kFaults[static_cast<std::size_t>(i / 10) % std::size(kFaults)]
+                         : kSound[static_cast<std::size_t>(i % 10)]);
+  }
 }
 
 }  // namespace
