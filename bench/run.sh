@@ -29,19 +29,20 @@ median() {  # hyperfine JSON -> median seconds of command N
 }
 peak_kb() { { /usr/bin/time -f "%M" "$nimtor" "$1" 2>&1 >/dev/null || true; } | tail -n 1; }
 
-printf '%-16s %10s %10s %10s %8s %12s %12s\n' source bytes "nimtor ms" "floor ms" ratio "peak KiB" "size+16MiB"
+printf '%-16s %10s %10s %10s %8s %10s %8s %12s %12s\n' source bytes "nimtor ms" "floor ms" ratio "-w ms" "-w ratio" "peak KiB" "size+16MiB"
 cd "$work"
 for name in mixed-250k mixed-500k mixed labels comments long errors; do
   src="$name.src"
+  # The plain run prints every warning; -w shows what the assembly itself costs.
   hyperfine -N -i --warmup 2 --runs "$runs" --output=null --export-json "$name.json" \
-    "$nimtor $src" >/dev/null
+    "$nimtor $src" "$nimtor -w $src" >/dev/null
   hyperfine --warmup 2 --runs "$runs" --export-json "$name.floor.json" \
     "cat $src $src > floor.out" >/dev/null
-  t=$(median "$name.json" 0); f=$(median "$name.floor.json" 0)
+  t=$(median "$name.json" 0); w=$(median "$name.json" 1); f=$(median "$name.floor.json" 0)
   size=$(stat -c %s "$src")
-  python3 -c "import sys; s,t,f,p=int(sys.argv[2]),float(sys.argv[3]),float(sys.argv[4]),int(sys.argv[5]); \
-print('%-16s %10d %10.1f %10.1f %8.2f %12d %12d' % (sys.argv[1], s, t*1e3, f*1e3, t/f, p, s//1024+16384))" \
-    "$src" "$size" "$t" "$f" "$(peak_kb "$src")"
+  python3 -c "import sys; s,t,f,p,w=int(sys.argv[2]),float(sys.argv[3]),float(sys.argv[4]),int(sys.argv[5]),float(sys.argv[6]); \
+print('%-16s %10d %10.1f %10.1f %8.2f %10.1f %8.2f %12d %12d' % (sys.argv[1], s, t*1e3, f*1e3, t/f, w*1e3, w/f, p, s//1024+16384))" \
+    "$src" "$size" "$t" "$f" "$(peak_kb "$src")" "$w"
 done
 for src in $(cd "$root/examples" && ls *.src); do
   hyperfine -N -i --warmup 5 --runs $((runs * 5)) --output=null --export-json ex.json \
