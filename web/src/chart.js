@@ -46,7 +46,15 @@ export class Chart {
     overlay.addEventListener('pointermove', (event) => {
       if (overlay.hasPointerCapture(event.pointerId)) seek(event);
     });
-    new ResizeObserver(() => this.draw()).observe(base.parentElement);
+    // The width comes from the observer: reading it from the layout while drawing would
+    // make the browser lay out the page again in the middle of an update.
+    this.width = base.parentElement.clientWidth;
+    new ResizeObserver(([entry]) => {
+      const width = Math.floor(entry.contentRect.width);
+      if (width === this.width) return;
+      this.width = width;
+      this.draw();
+    }).observe(base.parentElement);
   }
 
   // `run`: rows and summary; the chart shows ticks 0 to `endTick`.
@@ -73,9 +81,10 @@ export class Chart {
 
   draw() {
     const ratio = window.devicePixelRatio || 1;
-    const width = this.base.parentElement.clientWidth;
+    const width = this.width;
     const height = margin.top + margin.bottom + Math.max(this.lanes.length, 1) * (laneHeight + laneGap);
     for (const canvas of [this.base, this.overlay]) {
+      if (canvas.width === Math.round(width * ratio) && canvas.height === Math.round(height * ratio)) continue;
       canvas.width = Math.round(width * ratio);
       canvas.height = Math.round(height * ratio);
       canvas.style.width = `${width}px`;

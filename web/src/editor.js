@@ -93,8 +93,13 @@ export function showAssembly(view, cells, diagnostics) {
   view.dispatch({ effects: setCells.of(cells) });
 }
 
+// A new program (an example, a link) starts at its top left, wherever the last one was.
 export function replaceText(view, text) {
-  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+  view.dispatch({
+    changes: { from: 0, to: view.state.doc.length, insert: text },
+    selection: { anchor: 0 },
+    effects: EditorView.scrollIntoView(0, { y: 'start', x: 'start' }),
+  });
 }
 
 // A read-only view of the listing file.

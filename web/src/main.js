@@ -134,7 +134,7 @@ function main() {
     // An answer for a text the editor no longer holds: the request for the new text waits.
     if (sent.doc !== editor.state.doc) return;
     $('failure').textContent = '';
-    files = { base: sent.name.replace(/\.src$/, ''), ...reply.files };
+    files = { base: sent.name.replace(/\.src$/, ''), src: new TextEncoder().encode(sent.source), ...reply.files };
     showSummary(reply);
     showAssembly(editor, reply.cells, reply.diagnostics);
     showListing(listing, reply.files.lst);
@@ -230,19 +230,30 @@ function showSummary(reply) {
 function showListing(view, bytes) {
   const shown = bytes.length > shownListingBytes ? bytes.subarray(0, shownListingBytes) : bytes;
   const text = new TextDecoder().decode(shown);
-  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+  // Only the part that changed is replaced, so an edit redraws only the rows it touched.
+  const old = view.state.doc.toString();
+  let from = 0;
+  while (from < old.length && from < text.length && old[from] === text[from]) from++;
+  let end = 0;
+  while (end < old.length - from && end < text.length - from &&
+    old[old.length - 1 - end] === text[text.length - 1 - end]) end++;
+  if (from !== old.length || from !== text.length) {
+    view.dispatch({ changes: { from, to: old.length - end, insert: text.slice(from, text.length - end) } });
+  }
   $('listing-note').textContent = shown === bytes ? ''
     : `The listing has ${bytes.length} bytes: the first ${shownListingBytes} are shown; the download has them all.`;
 }
 
 function showRun(reply, player) {
   const run = reply.run;
+  $('engines').replaceChildren(...(run ? run.summary.engines : []).map((e, i) => el('li', {},
+    `Engine ${i + 1} (${reply.segments[i].name}): ${e.ending}`)));
+  // An edit that leaves the run as it was (a comment, a label's name) redraws nothing.
+  if (run && player.run && sameRun(run, player.run)) return;
   $('run-note').textContent = reply.runNote;
-  const engines = $('engines');
   const eventList = $('events');
   if (!run) {
     player.clear();
-    engines.replaceChildren();
     eventList.replaceChildren();
     $('run-end').textContent = '';
     return;
@@ -253,8 +264,6 @@ function showRun(reply, player) {
       `the outputs more than ${reply.limits.rows} times. The light is shown up to there.`;
   }
   $('run-end').textContent = `The run: ${summary.end}.`;
-  engines.replaceChildren(...summary.engines.map((e, i) => el('li', {},
-    `Engine ${i + 1} (${reply.segments[i].name}): ${e.ending}`)));
   const shown = summary.events.slice(0, shownEvents);
   eventList.replaceChildren(...shown.map((e) => el('li', { class: e.error ? 'error' : '' },
     el('button', { type: 'button', onclick: () => player.seek(e.tick) },
@@ -266,6 +275,13 @@ function showRun(reply, player) {
   }
   if (summary.eventCount === 0) eventList.append(el('li', {}, 'No events.'));
   player.setRun(run);
+}
+
+function sameRun(a, b) {
+  if (a.ticks.length !== b.ticks.length || JSON.stringify(a.summary) !== JSON.stringify(b.summary)) return false;
+  for (let i = 0; i < a.ticks.length; i++) if (a.ticks[i] !== b.ticks[i]) return false;
+  for (let i = 0; i < a.levels.length; i++) if (a.levels[i] !== b.levels[i]) return false;
+  return true;
 }
 
 function download(name, bytes) {
