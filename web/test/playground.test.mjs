@@ -163,6 +163,76 @@ test('a link restores the program, and program text never becomes markup', async
   });
 });
 
+// Presses Tab until `selector` has the focus; false when it never does.
+async function tabTo(page, selector) {
+  for (let i = 0; i < 40; i++) {
+    await page.keyboard.press('Tab');
+    if (await page.evaluate((s) => document.activeElement?.matches(s), selector)) return true;
+  }
+  return false;
+}
+
+test('the page works from the keyboard', () => withPage(browser.context, '', async (page) => {
+  await page.focus('body');
+  assert.ok(await tabTo(page, '#examples li:first-child button'));
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'blink.src');
+  await nextUpdate(page, () => page.keyboard.press('Enter'));
+  assert.equal(await page.inputValue('#name'), 'blink');
+  assert.ok(await tabTo(page, '#editor .cm-content'));
+  await nextUpdate(page, () => page.keyboard.type('; typed\n'));
+  // Tab leaves the editor rather than indenting: the keyboard is never trapped in it.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.file), 'src');
+  assert.ok(await tabTo(page, '#slider'));
+  await page.keyboard.press('End');
+  assert.equal(await page.inputValue('#slider'), await page.getAttribute('#slider', 'max'));
+  await page.keyboard.press('Home');
+  assert.deepEqual(await shownLevels(page), [255, 0, 0, 0, 0, 0, 0, 0, 0, 0]);
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.textContent('#time'), '0.0005 s');
+  assert.ok(await tabTo(page, '#events li button'));
+  await page.keyboard.press('Enter');
+  assert.equal(await page.textContent('#time'), '5.5000 s');
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Shift+Tab');
+  assert.ok(await tabTo(page, '#play'));
+  await page.keyboard.press('Space');
+  assert.equal(await page.getAttribute('#play', 'aria-pressed'), 'true');
+}));
+
+test('text is readable: at least 4.5:1 against its background', () => withPage(browser.context, '', async (page) => {
+  // A program with errors and warnings, so that their texts and marks are on the page.
+  await setSource(page, '.segment a\n  mux_sel 1\n  set_pwm 300 ; bad\n  dw 1 2\n  end\n');
+  const failures = await page.evaluate(() => {
+    const rgba = (text) => (text.match(/[\d.]+/g) ?? []).map(Number);
+    const over = (top, below) => top.slice(0, 3).map((c, i) => c * (top[3] ?? 1) + below[i] * (1 - (top[3] ?? 1)));
+    const background = (element) => {
+      const layers = [];
+      for (let e = element; e; e = e.parentElement) {
+        const c = rgba(getComputedStyle(e).backgroundColor);
+        if ((c[3] ?? 1) > 0) layers.push(c);
+        if ((c[3] ?? 1) === 1) break;
+      }
+      return layers.reduceRight((below, top) => over(top, below), [255, 255, 255]);
+    };
+    const luminance = (c) => {
+      const [r, g, b] = c.map((v) => v / 255).map((v) => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const found = [];
+    for (const e of document.querySelectorAll('body *')) {
+      const text = [...e.childNodes].filter((n) => n.nodeType === 3).map((n) => n.textContent).join('').trim();
+      if (!text || e.closest('[disabled], .visually-hidden') || e.getClientRects().length === 0) continue;
+      const fg = over(rgba(getComputedStyle(e).color), background(e));
+      const [l1, l2] = [luminance(fg), luminance(background(e))].sort((a, b) => b - a);
+      const ratio = (l1 + 0.05) / (l2 + 0.05);
+      if (ratio < 4.5) found.push(`${e.tagName}.${e.className} "${text.slice(0, 20)}": ${ratio.toFixed(2)}`);
+    }
+    return found;
+  });
+  assert.deepEqual(failures, []);
+}));
+
 // The longest the page's main thread went without running a timer while `action` ran
 // and the page answered: what a user feels as a frozen tab.
 async function longestStall(page, action) {
