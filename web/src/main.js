@@ -150,6 +150,9 @@ function main() {
   const onFailure = (message, sent) => {
     if (sent && sent.doc !== editor.state.doc) return;
     player.clear();
+    // The last files were for another text or other options.
+    files = null;
+    for (const b of document.querySelectorAll('[data-file]')) b.disabled = true;
     $('failure').textContent = message;
     document.dispatchEvent(new CustomEvent('nimtor:failed', { detail: { message } }));
   };
@@ -157,7 +160,7 @@ function main() {
   const keepInLink = (sent) => {
     const fragment = fragmentOf({ source: sent.source, name: sanitizedName($('name').value), ...options });
     $('link-note').textContent = fragment === null
-      ? `The program is longer than ${longestLinkedSource / 1024} KiB characters: the link does not hold it.`
+      ? `The program is longer than ${longestLinkedSource} characters: the link does not hold it.`
       : '';
     if (fragment !== null && fragment !== location.hash) {
       lastFragment = fragment;

@@ -268,6 +268,7 @@ test('hostile sources keep the page responsive', () => withPage(browser.context,
     const { update, longest } = await longestStall(page, () => setSource(page, text, 60000));
     stalls[what] = { longestStallMs: Math.round(longest), editToUpdateMs: Math.round(update.elapsed) };
     assert.equal(update.kind, 'nimtor:updated', what);
+    assert.ok(longest < 2000, `${what}: the page stood still for ${longest} ms`);
     assert.match(await page.textContent('#summary'), summary, what);
     // After the answer the page is at the user's service again at once.
     const t0 = Date.now();
@@ -284,6 +285,7 @@ test('a run that takes too long is cut off with a message', () => withPage(brows
   assert.match(await page.textContent('#failure'), /^Stopped after 4 s: assembling and running this program takes too long/);
   assert.ok(longest < 1000, `the page stood still for ${longest} ms`);
   assert.equal(await page.isDisabled('#play'), true);
+  assert.equal(await page.isDisabled('[data-file="hex"]'), true);
   // A new worker takes the next request.
   assert.equal((await setField(page, '#seconds', '1')).kind, 'nimtor:updated');
   assert.equal(await page.textContent('#failure'), '');
