@@ -163,6 +163,29 @@ test('a link restores the program, and program text never becomes markup', async
   });
 });
 
+test('the light plays in real time at the chosen speed', () => withPage(browser.context, '', async (page) => {
+  await nextUpdate(page, () => page.click(exampleButton('breathe')));
+  for (const speed of ['0.25', '4']) {
+    await page.selectOption('#speed', speed);
+    // Chip time follows the wall clock times the speed, at most a frame or so behind it.
+    const { wall, tick } = await page.evaluate(() => new Promise((resolve) => {
+      document.getElementById('restart').click();
+      const t0 = performance.now();
+      setTimeout(() => resolve({
+        wall: performance.now() - t0, tick: Number(document.getElementById('slider').value),
+      }), 1000);
+    }));
+    const expected = (wall / 1000) * 2048 * Number(speed);
+    assert.ok(tick <= expected + 20 && tick >= expected - 2048 * 0.3 * Number(speed),
+      `at ${speed}×: tick ${tick} after ${wall} ms, about ${expected} expected`);
+  }
+  await page.click('#play');
+  assert.equal(await page.getAttribute('#play', 'aria-pressed'), 'false');
+  const paused = await page.inputValue('#slider');
+  await page.waitForTimeout(300);
+  assert.equal(await page.inputValue('#slider'), paused);
+}));
+
 // Presses Tab until `selector` has the focus; false when it never does.
 async function tabTo(page, selector) {
   for (let i = 0; i < 40; i++) {
