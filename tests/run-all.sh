@@ -21,3 +21,7 @@ cmake --workflow --preset fuzz
 tests/fuzz/run.sh 60
 cmake --workflow --preset asan
 cmake --workflow --preset wasm
+
+# The browser playground: built into one HTML file, then tested in headless Chromium
+# against nimtor and the simulator (web/README.md).
+web/test.sh

@@ -1,0 +1,56 @@
+// What the browser page asks of the assembler and the simulator, as whole values: a
+// source in, the JSON and the files `nimtor --json --emit=c` gives for it; an image in,
+// the outputs and events of its run, with rows dropped past a bound so that a page never
+// holds more than it can draw.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "isa/isa.hpp"
+#include "sim/simulator.hpp"
+
+namespace nimtor::api {
+
+struct AssembledSource {
+  std::string json;    // what `nimtor --json NAME` prints on standard output
+  std::string object;  // the .hex, .lst, .bin and .h files, byte for byte
+  std::string list;
+  std::string binary;
+  std::string header;
+};
+
+// `name` is the source's file name as nimtor would be given it ("blink.src"): it names
+// the source in the JSON and gives the C header its identifiers and comment.
+AssembledSource assembleSource(std::string_view source, std::string_view name);
+
+struct RunLimits {
+  std::size_t rows = 1'000'000;  // output rows kept (a row is 8 + 10 bytes for the page)
+  std::size_t events = 10'000;   // events kept; all are counted
+};
+
+struct RunRecord {
+  // Row i: the levels of the ten outputs (LED 1 first) from ticks[i] on; the rows of the
+  // outputs file, tick 0 first.
+  std::vector<std::int64_t> ticks;
+  std::vector<std::uint8_t> levels;
+  std::vector<sim::Event> events;
+  std::int64_t eventCount = 0;
+  // The tick of the first row dropped: the rows tell the levels before it only.
+  std::optional<std::int64_t> cutAt;
+  sim::RunResult result;
+};
+
+RunRecord runProgram(const ProgramWords& words, std::span<const std::int64_t> starts,
+                     const sim::Options& options, const RunLimits& limits);
+
+// The run but its rows, for the page: how it ended, each engine's ending, the events
+// kept, their count and the cut.
+std::string runSummaryJson(const RunRecord& run);
+
+}  // namespace nimtor::api

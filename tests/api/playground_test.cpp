@@ -1,0 +1,165 @@
+// The page's API against the real nimtor and the simulator's own outputs file: what the
+// page shows and downloads must be what the command line gives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/c_api.h"
+#include "api/playground.hpp"
+#include "runtime/text.hpp"
+#include "sim/output_csv.hpp"
+#include "sim/program.hpp"
+#include "support/process.hpp"
+
+namespace nimtor {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// Sources the command line is compared on: the examples, and faults of each kind the
+// JSON reports (an unknown statement with a suggestion, a misspelt label, a warning, a
+// NUL byte and a CR alone inside lines, no line end at the end, too many words).
+std::vector<std::pair<std::string, std::string>> comparedSources() {
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (const char* name : {"blink.src", "breathe.src", "chaser.src", "sync.src"})
+    sources.emplace_back(name, test::readBytes(fs::path(NIMTOR_SOURCE_DIR) / "examples" / name));
+  sources.emplace_back("faults.src",
+                       ".segment a\nlop: ramp 0.5, 100\n  rmp 1, 2\n  branch 3, loop\n"
+                       "  ld ra, 300 ; too large\n  dw 1 2\r\n  int\0x\n  wait 0.1\rint"s);
+  sources.emplace_back("full.1.src", ".segment z\n  ds 95\n  int\n  int\n  end\n");
+  return sources;
+}
+
+TEST(AssembleSource, EqualsTheCommandLine) {
+  for (const auto& [name, source] : comparedSources()) {
+    SCOPED_TRACE(name);
+    test::TempDir dir;
+    test::writeBytes(dir / name, source);
+    const test::ProcessResult run = test::runNimtor(dir.path(), {"--json", "--emit=c", name});
+    const std::string base = changeFileExt(name, "");
+    const api::AssembledSource a = api::assembleSource(source, name);
+    EXPECT_EQ(a.json, run.out);
+    EXPECT_EQ(a.object, test::readBytes(dir / (base + ".hex")));
+    EXPECT_EQ(a.list, test::readBytes(dir / (base + ".lst")));
+    EXPECT_EQ(a.binary, test::readBytes(dir / (base + ".bin")));
+    EXPECT_EQ(a.header, test::readBytes(dir / (base + ".h")));
+  }
+}
+
+// A block's parts, as the page reads them.
+std::vector<std::string> partsOf(std::uint8_t* block) {
+  std::uint32_t count = 0;
+  std::memcpy(&count, block, 4);
+  std::vector<std::string> parts;
+  const std::uint8_t* data = block + 4 * (1 + count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t size = 0;
+    std::memcpy(&size, block + 4 * (1 + i), 4);
+    parts.emplace_back(reinterpret_cast<const char*>(data), size);
+    data += size;
+  }
+  nimtor_free(block);
+  return parts;
+}
+
+TEST(CApi, AssembleHandsOverEveryByte) {
+  const std::string source(".segment a\n  int\0x\n  end\n", 24);
+  const api::AssembledSource a = api::assembleSource(source, "n.src");
+  const std::vector<std::string> parts =
+      partsOf(nimtor_assemble(source.data(), source.size(), "n.src", 5));
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_EQ(parts[0], a.json);
+  EXPECT_EQ(parts[1], a.object);
+  EXPECT_EQ(parts[2], a.list);
+  EXPECT_EQ(parts[3], a.binary);
+  EXPECT_EQ(parts[4], a.header);
+  EXPECT_NE(a.list.find(std::string("int\0x", 5)), std::string::npos);
+}
+
+// The rows as the outputs file writes them.
+std::string csvOf(const api::RunRecord& run) {
+  std::ostringstream out;
+  sim::OutputCsv csv(out);
+  for (std::size_t i = 0; i < run.ticks.size(); ++i) {
+    sim::Levels levels{};
+    std::memcpy(levels.data(), &run.levels[i * sim::kOutputCount], sim::kOutputCount);
+    csv.outputs(run.ticks[i], levels);
+  }
+  return out.str();
+}
+
+TEST(RunProgram, RowsAreTheOutputsFile) {
+  for (const char* name : {"blink.src", "breathe.src", "chaser.src", "sync.src"}) {
+    SCOPED_TRACE(name);
+    const test::Program p =
+        test::assembleProgram(test::readBytes(fs::path(NIMTOR_SOURCE_DIR) / "examples" / name));
+    sim::Options options;
+    options.seconds = 60;
+    std::ostringstream expected;
+    sim::OutputCsv csv(expected);
+    sim::simulate(p.words, p.starts, options, csv);
+    const api::RunRecord run = api::runProgram(p.words, p.starts, options, {});
+    EXPECT_EQ(csvOf(run), expected.str());
+    EXPECT_FALSE(run.cutAt);
+  }
+}
+
+constexpr std::string_view kBlink =
+    ".segment main\n  mux_sel 1\nL: set_pwm 255\n  wait 0.25\n  set_pwm 0\n  wait 0.25\n"
+    "  branch 10, L\n  end\n";
+
+TEST(RunProgram, SummaryOfARun) {
+  const test::Program p = test::assembleProgram(kBlink);
+  const api::RunRecord run = api::runProgram(p.words, p.starts, {}, {});
+  EXPECT_EQ(run.ticks.size(), 22u);
+  EXPECT_EQ(api::runSummaryJson(run),
+            "{\"lastTick\":11264,\"end\":\"every engine stopped at 5.5000 s\",\"errors\":false,"
+            "\"engines\":[{\"ending\":\"stopped by end at 06\",\"tick\":11264}],"
+            "\"events\":[{\"tick\":11264,\"engine\":1,\"event\":\"end\",\"error\":false,"
+            "\"address\":\"06\"}],\"eventCount\":1,\"cutAt\":null}\n");
+}
+
+TEST(RunProgram, BoundsCutRowsAndEvents) {
+  // An interrupt every 0.25 s: 41 events in 10 s, a row every 0.25 s.
+  const test::Program p = test::assembleProgram(
+      ".segment main\n  mux_sel 1\nL: set_pwm 255\n  int\n  wait 0.25\n  set_pwm 0\n  int\n"
+      "  wait 0.25\n  branch 0, L\n");
+  const api::RunRecord run = api::runProgram(p.words, p.starts, {}, {.rows = 3, .events = 2});
+  EXPECT_EQ(run.ticks, (std::vector<std::int64_t>{0, 512, 1024}));
+  EXPECT_EQ(run.cutAt, 1536);
+  ASSERT_EQ(run.events.size(), 2u);
+  EXPECT_EQ(run.events[1].tick, 512);
+  EXPECT_EQ(run.eventCount, 41);
+  EXPECT_EQ(run.result.lastTick, 20480);
+  const std::string summary = api::runSummaryJson(run);
+  EXPECT_NE(summary.find("\"eventCount\":41,\"cutAt\":1536}"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("\"end\":\"time ran out at 10.0000 s\""), std::string::npos) << summary;
+}
+
+TEST(CApi, RunHandsOverRowsAndOptions) {
+  // rd sets the brightness; the external trigger at 1 s releases the engine.
+  const test::Program p =
+      test::assembleProgram(".segment main\n  mux_sel 16\n  trigger we\n  set_pwm rd\n  end\n");
+  const std::vector<std::int32_t> starts(p.starts.begin(), p.starts.end());
+  const double triggers[] = {1.0};
+  const std::vector<std::string> parts = partsOf(
+      nimtor_run(p.words.data(), starts.data(), starts.size(), 2, 77, triggers, 1, 100, 100));
+  ASSERT_EQ(parts.size(), 3u);
+  ASSERT_EQ(parts[1].size(), 2 * sizeof(double));
+  double ticks[2];
+  std::memcpy(ticks, parts[1].data(), sizeof ticks);
+  EXPECT_EQ(ticks[0], 0);
+  EXPECT_EQ(ticks[1], 2048);
+  EXPECT_EQ(parts[2], std::string(19, '\0') + "M");  // aux at 77 from tick 2048
+  EXPECT_NE(parts[0].find("\"end\":\"every engine stopped at 1.0000 s\""), std::string::npos)
+      << parts[0];
+}
+
+}  // namespace
+}  // namespace nimtor

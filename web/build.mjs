@@ -1,0 +1,58 @@
+// Makes the page one self-contained HTML file: the worker (the WebAssembly module's code
+// with the worker's own) as a string the page starts from a Blob, the examples as data,
+// and the style and script inline, so the file opens from disk with no server.
+// Usage: node build.mjs MODULE.js OUT.html
+import { build } from 'esbuild';
+import { readFileSync, readdirSync, writeFileSync, mkdirSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const [modulePath, outPath] = process.argv.slice(2);
+if (!modulePath || !outPath) {
+  console.error('usage: node build.mjs MODULE.js OUT.html');
+  process.exit(2);
+}
+
+const bundle = async (options) => {
+  const result = await build({
+    bundle: true, write: false, minify: true, legalComments: 'none', target: 'es2020',
+    logLevel: 'warning', ...options,
+  });
+  return result.outputFiles[0].text;
+};
+
+const worker = readFileSync(modulePath, 'utf8') + ';\n' +
+  await bundle({ entryPoints: [join(here, 'src/worker.js')], format: 'iife' });
+
+const examplesDir = join(here, '../examples');
+const examples = readdirSync(examplesDir).filter((f) => f.endsWith('.src')).sort()
+  .map((f) => ({ name: f.replace(/\.src$/, ''), text: readFileSync(join(examplesDir, f), 'utf8') }));
+
+const virtual = {
+  name: 'virtual',
+  setup(b) {
+    b.onResolve({ filter: /^virtual:/ }, (args) => ({ path: args.path, namespace: 'virtual' }));
+    b.onLoad({ filter: /.*/, namespace: 'virtual' }, (args) => ({
+      loader: 'json',
+      contents: JSON.stringify(args.path === 'virtual:examples' ? examples : worker),
+    }));
+  },
+};
+const script = await bundle({ entryPoints: [join(here, 'src/main.js')], format: 'iife', plugins: [virtual] });
+const style = await bundle({ entryPoints: [join(here, 'src/style.css')] });
+
+// Inline code must not close its element or open an HTML comment early.
+for (const [what, text, closing] of [['script', script, /<\/script|<!--/i], ['style', style, /<\/style/i]]) {
+  if (closing.test(text)) {
+    console.error(`build.mjs: the ${what} holds text that would end it inside the page`);
+    process.exit(1);
+  }
+}
+
+const page = readFileSync(join(here, 'src/page.html'), 'utf8')
+  .replace('<!-- STYLE -->', () => `<style>${style}</style>`)
+  .replace('<!-- SCRIPT -->', () => `<script>${script}</script>`);
+mkdirSync(dirname(outPath), { recursive: true });
+writeFileSync(outPath, page);
+console.log(`${outPath}: ${page.length} bytes`);

@@ -1,0 +1,23 @@
+// Elements built from values: text always goes in as text nodes, never as markup, since
+// much of what the page shows (names, lines, messages) comes from the program.
+export function el(tag, props = {}, ...children) {
+  const e = document.createElement(tag);
+  for (const [key, value] of Object.entries(props)) {
+    if (key === 'class') e.className = value;
+    else if (key.startsWith('on')) e.addEventListener(key.slice(2), value);
+    else e.setAttribute(key, value);
+  }
+  e.append(...children);
+  return e;
+}
+
+export function hex(value, digits = 2) {
+  return value.toString(16).toUpperCase().padStart(digits, '0');
+}
+
+export const ticksPerSecond = 2048;
+
+// Seconds with four decimals, an exact half up, as the simulator's views write them.
+export function secondsText(tick) {
+  return (tick / ticksPerSecond).toFixed(4);
+}

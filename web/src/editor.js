@@ -1,0 +1,120 @@
+// The source editor: highlighting, the listing's cells in a gutter beside each line, and
+// the last assembly's diagnostics underlined with their text on hover. Lines end at LF
+// only, as the assembler reads them, so line numbers and columns match its reports.
+import { EditorState, StateEffect, StateField } from '@codemirror/state';
+import {
+  EditorView, GutterMarker, drawSelection, gutter, highlightActiveLine,
+  highlightActiveLineGutter, highlightSpecialChars, keymap, lineNumbers,
+} from '@codemirror/view';
+import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
+import { HighlightStyle, syntaxHighlighting } from '@codemirror/language';
+import { lintGutter, setDiagnostics } from '@codemirror/lint';
+import { tags } from '@lezer/highlight';
+import { engineLanguage } from './language.js';
+
+// Colours keep at least 4.5:1 against the white editor background.
+const engineStyle = HighlightStyle.define([
+  { tag: tags.keyword, color: '#0b4f9c', fontWeight: 'bold' },
+  { tag: tags.processingInstruction, color: '#7a2e8e', fontWeight: 'bold' },
+  { tag: tags.variableName, color: '#8a4b00' },
+  { tag: tags.number, color: '#116329' },
+  { tag: tags.definition(tags.labelName), color: '#9b1c31', fontWeight: 'bold' },
+  { tag: tags.labelName, color: '#9b1c31' },
+  { tag: tags.namespace, color: '#7a2e8e' },
+  { tag: tags.atom, color: '#005f73' },
+  { tag: tags.comment, color: '#5c6370', fontStyle: 'italic' },
+  { tag: tags.invalid, color: '#b00020', textDecoration: 'line-through' },
+]);
+
+class CellMarker extends GutterMarker {
+  constructor(text) {
+    super();
+    this.text = text;
+  }
+  eq(other) {
+    return other.text === this.text;
+  }
+  toDOM() {
+    return document.createTextNode(this.text);
+  }
+}
+
+// The listing cells by line number (index 0 is line 1), from the last assembly.
+const setCells = StateEffect.define();
+const cellsField = StateField.define({
+  create: () => [],
+  update(cells, tr) {
+    for (const e of tr.effects) if (e.is(setCells)) return e.value;
+    return cells;
+  },
+});
+
+const listingGutter = gutter({
+  class: 'cm-listing-gutter',
+  lineMarker(view, line) {
+    const cell = view.state.field(cellsField)[view.state.doc.lineAt(line.from).number - 1];
+    return cell ? new CellMarker(cell) : null;
+  },
+  lineMarkerChange: (update) => update.transactions.some((tr) => tr.effects.some((e) => e.is(setCells))),
+  initialSpacer: () => new CellMarker('00 0000'),
+});
+
+export function createEditor(parent, { text, onChange }) {
+  return new EditorView({
+    parent,
+    state: EditorState.create({
+      doc: text,
+      extensions: [
+        EditorState.lineSeparator.of('\n'),
+        lineNumbers(),
+        listingGutter,
+        cellsField,
+        lintGutter(),
+        highlightSpecialChars(),
+        highlightActiveLine(),
+        highlightActiveLineGutter(),
+        history(),
+        drawSelection(),
+        engineLanguage,
+        syntaxHighlighting(engineStyle),
+        keymap.of([...defaultKeymap, ...historyKeymap]),
+        EditorView.contentAttributes.of({ 'aria-label': 'Program source' }),
+        EditorView.updateListener.of((update) => {
+          if (update.docChanged) onChange(update.state.doc);
+        }),
+      ],
+    }),
+  });
+}
+
+// Shows an assembly's cells and diagnostics; `diagnostics` hold document offsets.
+export function showAssembly(view, cells, diagnostics) {
+  view.dispatch(setDiagnostics(view.state, diagnostics));
+  view.dispatch({ effects: setCells.of(cells) });
+}
+
+// A new program (an example, a link) starts at its top left, wherever the last one was.
+export function replaceText(view, text) {
+  view.dispatch({
+    changes: { from: 0, to: view.state.doc.length, insert: text },
+    selection: { anchor: 0 },
+    effects: EditorView.scrollIntoView(0, { y: 'start', x: 'start' }),
+  });
+}
+
+// A read-only view of the listing file.
+export function createListingView(parent) {
+  return new EditorView({
+    parent,
+    state: EditorState.create({
+      doc: '',
+      extensions: [
+        EditorState.readOnly.of(true),
+        EditorView.editable.of(false),
+        highlightSpecialChars(),
+        EditorView.contentAttributes.of({ 'aria-label': 'Listing', tabindex: '0' }),
+      ],
+    }),
+  });
+}
+

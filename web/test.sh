@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the playground and tests it in headless Chromium (Debian's, installed when
+# missing if run as root; never a downloaded browser). The page is compared with nimtor
+# and with the simulator's outputs file, so those are built (dev preset) when missing.
+# NIMTOR, NIMTOR_SIM and CHROMIUM name other programs to compare with or drive.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+web/build.sh
+if ! command -v chromium > /dev/null && [ -z "${CHROMIUM:-}" ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "web/test.sh: please install chromium (apt-get install chromium)" >&2
+    exit 2
+  fi
+  apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q chromium
+fi
+if [ -z "${NIMTOR:-}" ] || [ -z "${NIMTOR_SIM:-}" ]; then
+  [ -f build/dev/CMakeCache.txt ] || cmake --preset dev
+  cmake --build --preset dev --target nimtor web_sim_csv
+fi
+cd web && node --test test/*.test.mjs

@@ -1,0 +1,357 @@
+// The page in a real browser, opened from the file: the editor, the downloads against
+// nimtor, the light against the simulator's outputs file, links, hostile sources, the
+// time limit, and a screenshot and the timings for bench/README.md.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import {
+  csvRows, downloadBytes, examples, launch, nextUpdate, nimtor, pagePath, removeDir, runIn,
+  scratchDir, setField, setSource, shownLevels, simulator, withPage,
+} from './support.mjs';
+
+let browser;
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+});
+
+const exampleButton = (name) => `#examples button:text-is("${name}.src")`;
+
+test('typing updates the listing and marks an error where it is', () => withPage(browser.context, '', async (page) => {
+  await setSource(page, '.segment main\n  mux_sel 1\n');
+  // Enter keeps the line's indentation, as in most editors.
+  await nextUpdate(page, () => page.keyboard.type('  set_pwm 255\nwait 9\n'));
+  const cells = await page.$$eval('#editor .cm-listing-gutter .cm-gutterElement',
+    (elements) => elements.map((e) => e.textContent));
+  assert.deepEqual(cells.filter((c) => c !== '').slice(1), ['00', '00 9D01', '01 40FF', '02 0000']);
+  assert.match(await page.textContent('#summary'), /Free memory: 93 · Errors: 1 · Warnings: 0/);
+  // "wait 9" is too long: the time, line 4 column 8, is underlined.
+  const marks = await page.$$eval('#editor .cm-lintRange-error', (elements) => elements.map((e) => {
+    const line = e.closest('.cm-line');
+    const before = document.createRange();
+    before.setStart(line, 0);
+    before.setEnd(e, 0);
+    return {
+      text: e.textContent,
+      line: [...document.querySelectorAll('#editor .cm-line')].indexOf(line) + 1,
+      column: before.toString().length + 1,
+    };
+  }));
+  assert.deepEqual(marks, [{ text: '9', line: 4, column: 8 }]);
+  await page.hover('#editor .cm-lintRange-error');
+  const tooltip = page.locator('.cm-tooltip-lint');
+  await tooltip.waitFor();
+  assert.match(await tooltip.textContent(), /too long time/);
+  const listing = await page.$$eval('#listing .cm-line', (lines) => lines.map((l) => l.textContent));
+  assert.equal(listing[3], '  4 02 0000      wait 9');
+  assert.match(listing[4], /^error {26}\^\^\^too long time$/);
+}));
+
+// Sources with faults of several kinds, beside the examples.
+const faultySources = [
+  { name: 'faults', text: '.segment a\nlop: ramp 0.5, 100\n  rmp 1, 2\n  branch 3, loop\n  ld ra, 300 ; too large\n  dw 1 2\r\n  int\0x\n  wait 0.1\rint' },
+  { name: 'too_long', text: '.segment z\n  ds 95\n  int\n  int\n  end i\n' },
+  { name: 'unicode.v2', text: '; ünïcödé — 💡\n.segment ï\n  ld ra, 1\n  jne ra, rb, nowhere ; 💡\n' },
+];
+
+test('downloads are what nimtor writes, byte for byte', () => withPage(browser.context, '', async (page) => {
+  for (const { name, text } of [...examples(), ...faultySources]) {
+    if (examples().some((e) => e.name === name)) {
+      await nextUpdate(page, () => page.click(exampleButton(name)));
+    } else {
+      await setField(page, '#name', name);
+      await setSource(page, text);
+    }
+    const dir = scratchDir();
+    try {
+      writeFileSync(join(dir, `${name}.src`), text);
+      const json = runIn(dir, nimtor, ['--json', '--emit=c', `${name}.src`]);
+      const expected = { src: Buffer.from(text), json };
+      for (const ext of ['hex', 'lst', 'bin', 'h']) expected[ext] = readFileSync(join(dir, `${name}.${ext}`));
+      for (const [file, bytes] of Object.entries(expected)) {
+        const got = await downloadBytes(page, `[data-file="${file}"]`);
+        assert.equal(got.name, `${name}.${file}`);
+        assert.ok(got.bytes.equals(bytes), `${name}.${file} differs from nimtor's`);
+      }
+    } finally {
+      removeDir(dir);
+    }
+  }
+}));
+
+// Ticks at which the page's LEDs are read: edges, the middle of ramps, past the end.
+const readTicks = [0, 1, 100, 307, 1000, 2047, 2048, 3333, 8191, 12345, 40000, 99999, 122880];
+const errorEvents = ['no-instruction', 'past-end', 'spins', 'deadlock'];
+
+test('the light the page shows is the simulator\'s outputs file', () => withPage(browser.context, '', async (page) => {
+  const cases = [
+    ...examples().map((e) => ({ ...e, seconds: 60, rd: 0, triggers: [] })),
+    { name: 'options', seconds: 5, rd: 99, triggers: [0.5, 2.25],
+      text: '.segment a\n  mux_sel 16\nL: trigger we\n  set_pwm rd\n  trigger we\n  set_pwm 0\n  branch 0, L\n' },
+  ];
+  for (const c of cases) {
+    await setField(page, '#seconds', String(c.seconds));
+    await setField(page, '#rd', String(c.rd));
+    await setField(page, '#triggers', c.triggers.join(', '));
+    await setSource(page, c.text);
+    const dir = scratchDir();
+    let rows;
+    let events;
+    try {
+      writeFileSync(join(dir, 'p.src'), c.text);
+      const args = ['--seconds', String(c.seconds), '--rd', String(c.rd)];
+      for (const t of c.triggers) args.push('--trigger-at', String(t));
+      runIn(dir, simulator, [...args, '--csv', 'p.csv', '--events', 'p.events', 'p.src']);
+      rows = csvRows(readFileSync(join(dir, 'p.csv'), 'utf8')).map((r) => r.map(Number));
+      events = csvRows(readFileSync(join(dir, 'p.events'), 'utf8'));
+    } finally {
+      removeDir(dir);
+    }
+    const end = Number(await page.getAttribute('#slider', 'max'));
+    for (const tick of readTicks) {
+      const at = Math.min(tick, end);
+      await page.fill('#slider', String(at));
+      const row = rows.findLast((r) => r[0] <= at);
+      assert.deepEqual(await shownLevels(page), row.slice(1), `${c.name} at tick ${at}`);
+    }
+    const shown = await page.$$eval('#events li', (items) => items.map((i) => i.textContent));
+    const expected = events.map(([tick, engine, event, address]) =>
+      `${(Number(tick) / 2048).toFixed(4)} s ${engine === '0' ? 'all engines' : `engine ${engine}`}: ${event}` +
+      (address === '' ? '' : ` at ${address}`) + (errorEvents.includes(event) ? ' (error)' : ''));
+    assert.deepEqual(shown, expected.length > 0 ? expected : ['No events.'], c.name);
+  }
+}));
+
+test('a link restores the program, and program text never becomes markup', async () => {
+  const text = '; a shared program\n.segment main\n  mux_sel 2\n  set_pwm 200\n  end\n';
+  let link;
+  await withPage(browser.context, '', async (page) => {
+    await setField(page, '#name', 'shared');
+    await setField(page, '#seconds', '3');
+    await setSource(page, text);
+    link = new URL(page.url()).hash;
+  });
+  await withPage(browser.context, link, async (page) => {
+    assert.ok((await downloadBytes(page, '[data-file="src"]')).bytes.equals(Buffer.from(text)));
+    assert.equal(await page.inputValue('#name'), 'shared');
+    assert.equal(await page.inputValue('#seconds'), '3');
+    assert.deepEqual(await shownLevels(page), [0, 200, 0, 0, 0, 0, 0, 0, 0, 0]);
+  });
+
+  const hostile = '<img src=x onerror="window.owned=1">\n<script>window.owned=2</script>\n' +
+    '.segment <b id=bold>x</b>\n<svg onload="window.owned=3">:\n  mux_sel <i>1</i>\n  end\n';
+  const fragment = '#' + new URLSearchParams({
+    src: Buffer.from(hostile).toString('base64url'), name: '<img src=y onerror="window.owned=4">',
+    t: '<script>window.owned=5</script>',
+  });
+  await withPage(browser.context, fragment, async (page) => {
+    await page.hover('#editor .cm-lintRange-error >> nth=0');
+    await page.locator('.cm-tooltip-lint').waitFor();
+    assert.equal(await page.evaluate(() => window.owned), undefined);
+    assert.equal(await page.evaluate(() => document.querySelectorAll('[onerror], [onload], #bold, svg').length), 0);
+    assert.equal(await page.evaluate(() => document.scripts.length), 1);
+    const lines = await page.$$eval('#editor .cm-line', (ls) => ls.map((l) => l.textContent));
+    assert.deepEqual(lines.slice(0, 6), hostile.split('\n').slice(0, 6));
+    assert.equal(await page.textContent('#segments td'), '<b');
+    assert.match(await page.textContent('#summary'), /Errors: 4 · Warnings: 1/);
+    assert.match(await page.textContent('.cm-tooltip-lint'), /"<img" is no statement/);
+    assert.equal(await page.inputValue('#name'), '_img_src_y_onerror__window.owned_4__');
+    assert.equal(await page.getAttribute('#triggers', 'aria-invalid'), 'true');
+  });
+});
+
+test('the light plays in real time at the chosen speed', () => withPage(browser.context, '', async (page) => {
+  await nextUpdate(page, () => page.click(exampleButton('breathe')));
+  for (const speed of ['0.25', '4']) {
+    await page.selectOption('#speed', speed);
+    // Chip time follows the wall clock times the speed, at most a frame or so behind it.
+    const { wall, tick } = await page.evaluate(() => new Promise((resolve) => {
+      document.getElementById('restart').click();
+      const t0 = performance.now();
+      setTimeout(() => resolve({
+        wall: performance.now() - t0, tick: Number(document.getElementById('slider').value),
+      }), 1000);
+    }));
+    const expected = (wall / 1000) * 2048 * Number(speed);
+    assert.ok(tick <= expected + 20 && tick >= expected - 2048 * 0.3 * Number(speed),
+      `at ${speed}×: tick ${tick} after ${wall} ms, about ${expected} expected`);
+  }
+  await page.click('#play');
+  assert.equal(await page.getAttribute('#play', 'aria-pressed'), 'false');
+  const paused = await page.inputValue('#slider');
+  await page.waitForTimeout(300);
+  assert.equal(await page.inputValue('#slider'), paused);
+}));
+
+// Presses Tab until `selector` has the focus; false when it never does.
+async function tabTo(page, selector) {
+  for (let i = 0; i < 40; i++) {
+    await page.keyboard.press('Tab');
+    if (await page.evaluate((s) => document.activeElement?.matches(s), selector)) return true;
+  }
+  return false;
+}
+
+test('the page works from the keyboard', () => withPage(browser.context, '', async (page) => {
+  await page.focus('body');
+  assert.ok(await tabTo(page, '#examples li:first-child button'));
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'blink.src');
+  await nextUpdate(page, () => page.keyboard.press('Enter'));
+  assert.equal(await page.inputValue('#name'), 'blink');
+  assert.ok(await tabTo(page, '#editor .cm-content'));
+  await nextUpdate(page, () => page.keyboard.type('; typed\n'));
+  // Tab leaves the editor rather than indenting: the keyboard is never trapped in it.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.file), 'src');
+  assert.ok(await tabTo(page, '#slider'));
+  await page.keyboard.press('End');
+  assert.equal(await page.inputValue('#slider'), await page.getAttribute('#slider', 'max'));
+  await page.keyboard.press('Home');
+  assert.deepEqual(await shownLevels(page), [255, 0, 0, 0, 0, 0, 0, 0, 0, 0]);
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.textContent('#time'), '0.0005 s');
+  assert.ok(await tabTo(page, '#events li button'));
+  await page.keyboard.press('Enter');
+  assert.equal(await page.textContent('#time'), '5.5000 s');
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Shift+Tab');
+  assert.ok(await tabTo(page, '#play'));
+  await page.keyboard.press('Space');
+  assert.equal(await page.getAttribute('#play', 'aria-pressed'), 'true');
+}));
+
+test('text is readable: at least 4.5:1 against its background', () => withPage(browser.context, '', async (page) => {
+  // A program with errors and warnings, so that their texts and marks are on the page.
+  await setSource(page, '.segment a\n  mux_sel 1\n  set_pwm 300 ; bad\n  dw 1 2\n  end\n');
+  const failures = await page.evaluate(() => {
+    const rgba = (text) => (text.match(/[\d.]+/g) ?? []).map(Number);
+    const over = (top, below) => top.slice(0, 3).map((c, i) => c * (top[3] ?? 1) + below[i] * (1 - (top[3] ?? 1)));
+    const background = (element) => {
+      const layers = [];
+      for (let e = element; e; e = e.parentElement) {
+        const c = rgba(getComputedStyle(e).backgroundColor);
+        if ((c[3] ?? 1) > 0) layers.push(c);
+        if ((c[3] ?? 1) === 1) break;
+      }
+      return layers.reduceRight((below, top) => over(top, below), [255, 255, 255]);
+    };
+    const luminance = (c) => {
+      const [r, g, b] = c.map((v) => v / 255).map((v) => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const found = [];
+    for (const e of document.querySelectorAll('body *')) {
+      const text = [...e.childNodes].filter((n) => n.nodeType === 3).map((n) => n.textContent).join('').trim();
+      if (!text || e.closest('[disabled], .visually-hidden') || e.getClientRects().length === 0) continue;
+      const fg = over(rgba(getComputedStyle(e).color), background(e));
+      const [l1, l2] = [luminance(fg), luminance(background(e))].sort((a, b) => b - a);
+      const ratio = (l1 + 0.05) / (l2 + 0.05);
+      if (ratio < 4.5) found.push(`${e.tagName}.${e.className} "${text.slice(0, 20)}": ${ratio.toFixed(2)}`);
+    }
+    return found;
+  });
+  assert.deepEqual(failures, []);
+}));
+
+// The longest the page's main thread went without running a timer while `action` ran
+// and the page answered: what a user feels as a frozen tab.
+async function longestStall(page, action) {
+  await page.evaluate(() => {
+    window.stall = { longest: 0, last: performance.now() };
+    window.stall.timer = setInterval(() => {
+      const now = performance.now();
+      window.stall.longest = Math.max(window.stall.longest, now - window.stall.last);
+      window.stall.last = now;
+    }, 10);
+  });
+  const update = await action();
+  await page.waitForTimeout(100);
+  const longest = await page.evaluate(() => {
+    clearInterval(window.stall.timer);
+    return window.stall.longest;
+  });
+  return { update, longest };
+}
+
+const stalls = {};
+
+test('hostile sources keep the page responsive', () => withPage(browser.context, '', async (page) => {
+  const sources = [
+    ['a 2 MB line', `.segment a\n  dw 1 ${'x'.repeat(2 * 1024 * 1024)}\n  end\n`,
+      /Free memory: 94 · Errors: 0 · Warnings: 1/],
+    ['NUL bytes', '.segment a\0b\n  int\0\0\n\0\n  end\n'.repeat(200),
+      /Not enough memory · Errors: 400 · Warnings: 1/],
+    ['100 000 lines', '  rmp 1, 2\n'.repeat(100000),
+      /Free memory: 96 · Errors: 100000 · Warnings: 0 · the first 1000 of 100000 messages are marked/],
+  ];
+  for (const [what, text, summary] of sources) {
+    const { update, longest } = await longestStall(page, () => setSource(page, text, 60000));
+    stalls[what] = { longestStallMs: Math.round(longest), editToUpdateMs: Math.round(update.elapsed) };
+    assert.equal(update.kind, 'nimtor:updated', what);
+    assert.ok(longest < 2000, `${what}: the page stood still for ${longest} ms`);
+    assert.match(await page.textContent('#summary'), summary, what);
+    // After the answer the page is at the user's service again at once.
+    const t0 = Date.now();
+    await page.click('#name');
+    assert.ok(Date.now() - t0 < 1000, `${what}: a click took ${Date.now() - t0} ms`);
+  }
+  console.log('# hostile sources:', JSON.stringify(stalls));
+}));
+
+test('a run that takes too long is cut off with a message', () => withPage(browser.context, '', async (page) => {
+  await setSource(page, '.segment a\n  mux_sel 1\nL: set_pwm 255\n  wait 0.0005\n  set_pwm 0\n  wait 0.0005\n  branch 0, L\n');
+  const { update, longest } = await longestStall(page, () => setField(page, '#seconds', '1000000'));
+  assert.equal(update.kind, 'nimtor:failed');
+  assert.match(await page.textContent('#failure'), /^Stopped after 4 s: assembling and running this program takes too long/);
+  assert.ok(longest < 1000, `the page stood still for ${longest} ms`);
+  assert.equal(await page.isDisabled('#play'), true);
+  assert.equal(await page.isDisabled('[data-file="hex"]'), true);
+  // A new worker takes the next request.
+  assert.equal((await setField(page, '#seconds', '1')).kind, 'nimtor:updated');
+  assert.equal(await page.textContent('#failure'), '');
+  assert.equal(await page.getAttribute('#slider', 'max'), '2048');
+  // A run that changes the outputs on every tick is cut at the bound on rows instead.
+  assert.equal((await setField(page, '#seconds', '600')).kind, 'nimtor:updated');
+  assert.match(await page.textContent('#run-note'),
+    /^The run was cut off at 488\.2813 s: it changes the outputs more than 1000000 times/);
+  assert.equal(await page.getAttribute('#slider', 'max'), '999999');
+}));
+
+test('timings, and a screenshot of an example running', () => withPage(browser.context, '', async (page) => {
+  const figures = [];
+  await setField(page, '#seconds', '60');
+  for (const { name } of examples()) {
+    await nextUpdate(page, () => page.click(exampleButton(name)));
+    const times = [];
+    for (let i = 0; i < 21; i++) {
+      // An edit at the end of the first line, a comment: the run stays the same.
+      const update = await nextUpdate(page, async () => {
+        await page.click('#editor .cm-line >> nth=0');
+        await page.keyboard.press('End');
+        await page.keyboard.type(i % 2 === 0 ? '!' : '?');
+      });
+      times.push(update);
+    }
+    const sorted = times.map((u) => u.elapsed).sort((a, b) => a - b);
+    const round = (ms) => Number(ms.toFixed(2));
+    figures.push({
+      example: name,
+      medianMs: round(sorted[10]),
+      worstMs: round(sorted.at(-1)),
+      assembleMs: round(times.map((u) => u.assemble).sort((a, b) => a - b)[10]),
+      runMs: round(times.map((u) => u.run).sort((a, b) => a - b)[10]),
+    });
+  }
+  await nextUpdate(page, () => page.click(exampleButton('chaser')));
+  await page.click('#play');
+  await page.waitForTimeout(2300);
+  const shot = process.env.NIMTOR_SCREENSHOT ?? join(dirname(pagePath), 'playground.png');
+  mkdirSync(dirname(shot), { recursive: true });
+  await page.screenshot({ path: shot, fullPage: true });
+  const report = { pageBytes: statSync(pagePath).size, editToUpdate: figures, hostile: stalls };
+  writeFileSync(join(dirname(pagePath), 'timings.json'), JSON.stringify(report, null, 2) + '\n');
+  console.log('# timings:', JSON.stringify(report));
+}));
