@@ -297,7 +297,9 @@ class OutputFile {
     std::random_device seed;
     do {
       temporary_ = target_;
-      temporary_ += "." + std::to_string(seed() % 1000000) + ".tmp";
+      temporary_ += '.';
+      temporary_ += std::to_string(seed() % 1000000);
+      temporary_ += ".tmp";
     } while (fs::exists(fs::symlink_status(temporary_, ec)));
     out_.open(temporary_, std::ios::binary | std::ios::trunc);
     if (!out_.is_open()) {

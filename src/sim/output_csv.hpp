@@ -1,10 +1,13 @@
 // The outputs file: a header, the levels after tick 0, then one row for each tick after
 // which some output changed, with the levels after that tick. Lines end in LF alone, so
-// the stream must not translate line ends.
+// the stream must not translate line ends. Rows reach the stream in blocks: the file is
+// complete once the run has finished.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "sim/simulator.hpp"
 
@@ -14,9 +17,14 @@ class OutputCsv : public Observer {
  public:
   explicit OutputCsv(std::ostream& out);  // writes the header
   void outputs(std::int64_t tick, const Levels& levels) override;
+  void finished(const RunResult& result) override;  // writes the last block
 
  private:
+  void flush();
+
   std::ostream& out_;
+  std::string block_;     // of a fixed size: a block and room for one more row
+  std::size_t used_ = 0;  // bytes of block_ not yet written
 };
 
 }  // namespace nimtor::sim

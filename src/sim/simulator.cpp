@@ -5,7 +5,9 @@
 #include "sim/simulator.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "isa/operand_codes.hpp"
 
@@ -28,6 +30,8 @@ static_assert(kBranchLoop.fields[0].kind == Slot::Loops &&
               kBranchLoop.fields[1].kind == Slot::Target);
 static_assert(kBranchVar.fields[0].kind == Slot::Var && kBranchVar.fields[1].kind == Slot::Target);
 static_assert(kJne.fields[0].kind == Slot::Var && kJne.fields[2].kind == Slot::Skip);
+
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
 // A latch bit per trigger source: bit k-1 for engine k, then the external trigger.
 constexpr unsigned kExternal = 1u << kMaxEngines;
@@ -120,13 +124,13 @@ class Machine {
       if (std::all_of(engines_.begin(), engines_.end(),
                       [](const Engine& e) { return e.status == Status::Stopped; }))
         return finish(RunEnd::AllStopped, now_);
-      const std::optional<std::int64_t> next = nextTick();
-      if (!next) {
+      const std::int64_t next = nextTick();
+      if (next == kNever) {
         emit(EventKind::Deadlock, 0, std::nullopt);
         return finish(RunEnd::Deadlock, now_);
       }
-      if (*next > lastTick_) return finish(RunEnd::TimeUp, lastTick_);
-      now_ = *next;
+      if (next > lastTick_) return finish(RunEnd::TimeUp, lastTick_);
+      now_ = next;
     }
   }
 
@@ -231,6 +235,7 @@ class Machine {
   }
 
   void activate(Engine& e) {
+    remap_ = true;
     e.mapping = inMemory(e.row)
                     ? static_cast<std::uint16_t>(words_[static_cast<std::size_t>(e.row)] &
                                                  lowBits(kMapRowLeds))
@@ -301,11 +306,13 @@ class Machine {
       const unsigned y = variable(e, field(f, 1, w));
       if (jumpTaken(f, x, y)) e.pc = decodeSkip(field(f, 2, w), a);
     } else if (&f == &kMuxSel) {
+      remap_ = true;
       const unsigned n = field(f, 0, w);
       e.mapping = static_cast<std::uint16_t>(n == 0         ? 0
                                              : n == kAuxLed ? 1u << kAuxOutput
                                                             : 1u << (n - 1));
     } else if (&f == &kMuxClr) {
+      remap_ = true;
       e.mapping = 0;
     } else if (&f == &kMuxLdStart) {
       e.tableStart = field(f, 0, w);
@@ -329,43 +336,53 @@ class Machine {
     }
   }
 
-  Levels levels() const {
-    Levels levels{};
+  // The lowest-numbered engine whose mapping holds an output drives it. That changes only
+  // with a multiplexer statement, so it is worked out then rather than at every tick.
+  void remap() {
+    owners_.fill(nullptr);
+    for (auto e = engines_.rbegin(); e != engines_.rend(); ++e)
+      for (unsigned mapping = e->mapping; mapping != 0; mapping &= mapping - 1)
+        owners_[static_cast<std::size_t>(std::countr_zero(mapping))] = &*e;
+    remap_ = false;
+  }
+
+  // What was last reported is compared and updated value by value: building the new values
+  // apart and comparing whole arrays made the processor wait for the fresh stores at every
+  // tick, a third of the time of a run with a change at every tick.
+  void report() {
+    if (remap_) remap();
+    bool outputsChanged = !reported_;
     for (std::size_t o = 0; o < kOutputCount; ++o) {
-      for (const Engine& e : engines_) {  // the lowest-numbered engine wins
-        if (((e.mapping >> o) & 1) != 0) {
-          levels[o] = e.pwm;
-          break;
-        }
+      const std::uint8_t level = owners_[o] != nullptr ? owners_[o]->pwm : 0;
+      if (level != levels_[o]) {
+        levels_[o] = level;
+        outputsChanged = true;
       }
     }
-    return levels;
-  }
-
-  void report() {
-    const Levels now = levels();
-    if (!shownLevels_ || *shownLevels_ != now) {
-      observer_.outputs(now_, now);
-      shownLevels_ = now;
+    if (outputsChanged) observer_.outputs(now_, levels_);
+    bool stateChanged = !reported_ || shared_ != shownShared_;
+    for (std::size_t k = 0; k < engines_.size(); ++k) {
+      const EngineView view = engines_[k].view();
+      if (view != views_[k]) {
+        views_[k] = view;
+        stateChanged = true;
+      }
     }
-    std::array<EngineView, kMaxEngines> views{};
-    for (std::size_t k = 0; k < engines_.size(); ++k) views[k] = engines_[k].view();
-    if (!stateShown_ || views != shownViews_ || shared_ != shownShared_) {
-      observer_.state(
-          Snapshot{now_, std::span(views.data(), engines_.size()), shared_[0], shared_[1]});
-      shownViews_ = views;
+    if (stateChanged) {
       shownShared_ = shared_;
-      stateShown_ = true;
+      observer_.state(
+          Snapshot{now_, std::span(views_.data(), engines_.size()), shared_[0], shared_[1]});
     }
+    reported_ = true;
   }
 
-  // The next tick at which a step ends or the external trigger comes; none when nothing
-  // is timed and no trigger time is left.
-  std::optional<std::int64_t> nextTick() const {
-    std::optional<std::int64_t> next;
-    if (nextTrigger_ < triggerTicks_.size()) next = triggerTicks_[nextTrigger_];
+  // The next tick at which a step ends or the external trigger comes; kNever when nothing
+  // is timed and no trigger time is left. (A plain number: an optional, returned once per
+  // tick, was a tenth of the time of a run with a change at every tick.)
+  std::int64_t nextTick() const {
+    std::int64_t next = nextTrigger_ < triggerTicks_.size() ? triggerTicks_[nextTrigger_] : kNever;
     for (const Engine& e : engines_)
-      if (e.status == Status::Timed && (!next || e.stepEnd < *next)) next = e.stepEnd;
+      if (e.status == Status::Timed) next = std::min(next, e.stepEnd);
     return next;
   }
 
@@ -397,10 +414,13 @@ class Machine {
   std::int64_t now_ = 0;
   Observer& observer_;
   bool errors_ = false;
-  std::optional<Levels> shownLevels_;
-  bool stateShown_ = false;
-  std::array<EngineView, kMaxEngines> shownViews_{};
+  // What report() last told the observer.
+  bool reported_ = false;
+  Levels levels_{};
+  std::array<EngineView, kMaxEngines> views_{};
   std::array<std::uint8_t, 2> shownShared_{};
+  std::array<const Engine*, kOutputCount> owners_{};
+  bool remap_ = false;
 };
 
 }  // namespace
