@@ -165,9 +165,10 @@ TEST(ExampleRuns, ChaserWalksTheDotThenFlashesAll) {
   for (const Row& row : run.rows) {
     std::vector<int> lit;
     std::vector<int> atFull;
-    for (int o = 0; o < 10; ++o) {
-      if (row.levels[o] > 0) lit.push_back(o + 1);
-      if (row.levels[o] == 255) atFull.push_back(o + 1);
+    for (std::size_t o = 0; o < row.levels.size(); ++o) {
+      const int led = static_cast<int>(o) + 1;
+      if (row.levels[o] > 0) lit.push_back(led);
+      if (row.levels[o] == 255) atFull.push_back(led);
     }
     if (row.tick < 7140) {
       EXPECT_LE(lit.size(), 1u) << "tick " << row.tick;
