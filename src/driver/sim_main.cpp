@@ -107,7 +107,7 @@ std::optional<double> parseSeconds(std::string_view text) {
   std::size_t digits = 0;
   const auto skipDigits = [&] {
     std::size_t n = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at, ++n;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) ++n;
     return n;
   };
   digits += skipDigits();
@@ -367,7 +367,8 @@ Loaded assembleSource(const Command& command, std::string_view name, std::string
   std::cerr << std::flush;
   if (nimtor::hasSourceFaults(ctx)) {
     std::cerr << console.str() << "nimtor-sim: " << name << ": not run: "
-              << (ctx.errorCount > 0 ? "the source has errors" : "the program needs more than 96 words")
+              << (ctx.errorCount > 0 ? "the source has errors"
+                                     : "the program needs more than 96 words")
               << '\n'
               << std::flush;
     return kExitErrors;
@@ -424,14 +425,15 @@ int run(const Command& command, const nimtor::ProgramFile& program) {
   const std::vector<std::int64_t> starts = sim::engineStarts(program);
   std::vector<std::unique_ptr<sim::Observer>> writers;
   const auto stream = [&](Output kind) { return streams[static_cast<std::size_t>(kind)]; };
-  if (std::ostream* out = stream(Output::Csv)) writers.push_back(std::make_unique<sim::OutputCsv>(*out));
+  if (std::ostream* out = stream(Output::Csv))
+    writers.push_back(std::make_unique<sim::OutputCsv>(*out));
   if (std::ostream* out = stream(Output::Events))
     writers.push_back(std::make_unique<sim::EventCsv>(*out));
   if (std::ostream* out = stream(Output::Trace))
     writers.push_back(std::make_unique<sim::TraceWriter>(*out));
   if (std::ostream* out = stream(Output::Vcd)) {
     writers.push_back(std::make_unique<sim::VcdWriter>(*out, starts.size(), dumpDate(),
-                                                        "nimtor-sim " NIMTOR_VERSION));
+                                                       "nimtor-sim " NIMTOR_VERSION));
   }
   // The recording keeps every change in memory: only the pictures need it.
   sim::Recording recording;

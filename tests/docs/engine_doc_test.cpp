@@ -31,7 +31,8 @@ std::vector<Block> textBlocks() {
     if (line.rfind("```", 0) == 0) {
       inBlock = !inBlock;
       open = nullptr;
-      if (inBlock && line.rfind("```text ", 0) == 0) open = &blocks.emplace_back(Block{line.substr(8), ""});
+      if (inBlock && line.rfind("```text ", 0) == 0)
+        open = &blocks.emplace_back(Block{line.substr(8), ""});
     } else if (open != nullptr) {
       open->text += line + "\n";
     }
@@ -78,8 +79,8 @@ TEST(EngineDocument, RunsShownAreTheRealOutput) {
 TEST(EngineDocument, PictureIsTheRealOutput) {
   TempDir dir;
   prepare(dir, {});
-  const ProcessResult r = runIn(dir.path(), NIMTOR_SIM_BINARY,
-                                {"--svg", "docs/chaser.svg", "examples/chaser.src"});
+  const ProcessResult r =
+      runIn(dir.path(), NIMTOR_SIM_BINARY, {"--svg", "docs/chaser.svg", "examples/chaser.src"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(readBytes(dir / "docs/chaser.svg"),
             readBytes(fs::path(NIMTOR_SOURCE_DIR) / "docs/chaser.svg"))

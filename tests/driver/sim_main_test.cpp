@@ -25,12 +25,12 @@ constexpr std::string_view kEventsHeader = "tick,engine,event,address\n";
 // LED 2 on for a quarter of a second (512 ticks), then an interrupt and the end.
 constexpr std::string_view kPulse =
     ".segment main\n"
-    "        mux_sel 2\n"        // 00 9D02
-    "        set_pwm 255\n"      // 01 40FF
-    "        wait 0.25\n"        // 02 6000
-    "        int\n"              // 03 C400
-    "        set_pwm 0\n"        // 04 4000
-    "        end\n";             // 05 C000
+    "        mux_sel 2\n"    // 00 9D02
+    "        set_pwm 255\n"  // 01 40FF
+    "        wait 0.25\n"    // 02 6000
+    "        int\n"          // 03 C400
+    "        set_pwm 0\n"    // 04 4000
+    "        end\n";         // 05 C000
 
 const std::string kPulseCsv = std::string(kCsvHeader) +
                               "0,0,255,0,0,0,0,0,0,0,0\n"
@@ -50,7 +50,8 @@ constexpr std::string_view kPulseTrace =
 // engine waits at 02; at tick 512 (250 000 000 000 ps) it has stopped at 05.
 constexpr std::string_view kPulseVcd =
     "$date\n  1970-01-01 00:00:00 UTC\n$end\n"
-    "$version\n  nimtor-sim " NIMTOR_VERSION "\n$end\n"
+    "$version\n  nimtor-sim " NIMTOR_VERSION
+    "\n$end\n"
     "$comment\n  One tick of the LED engines (1/2048 s) is 488281250 ps.\n$end\n"
     "$timescale 1ps $end\n"
     "$scope module kx9016 $end\n"
@@ -198,19 +199,27 @@ TEST(SimCommandLine, SecondsRdAndTriggerTimes) {
        "0,255,0,0,0,0,0,0,0,0,0\n1024,7,0,0,0,0,0,0,0,0,0\n",
        "1024,0,deadlock,\n",
        1},
-      {{"--trigger-at", "0.5,1"}, "0,0,0,0,0,0,0,0,0,0,0\n1024,7,0,0,0,0,0,0,0,0,0\n",
-       "2048,1,end,05\n", 0},
+      {{"--trigger-at", "0.5,1"},
+       "0,0,0,0,0,0,0,0,0,0,0\n1024,7,0,0,0,0,0,0,0,0,0\n",
+       "2048,1,end,05\n",
+       0},
       // Given out of order; 1e-3 s is 2.048 ticks, so tick 2.
-      {{"--trigger-at", "1,1e-3"}, "0,0,0,0,0,0,0,0,0,0,0\n2,7,0,0,0,0,0,0,0,0,0\n",
-       "2048,1,end,05\n", 0},
+      {{"--trigger-at", "1,1e-3"},
+       "0,0,0,0,0,0,0,0,0,0,0\n2,7,0,0,0,0,0,0,0,0,0\n",
+       "2048,1,end,05\n",
+       0},
       // 1.5 ticks rounds up to tick 2; 1.49 ticks down to tick 1.
       {{"--trigger-at", "0.000732421875,0.00072753"},
-       "0,0,0,0,0,0,0,0,0,0,0\n1,7,0,0,0,0,0,0,0,0,0\n", "2,1,end,05\n", 0},
+       "0,0,0,0,0,0,0,0,0,0,0\n1,7,0,0,0,0,0,0,0,0,0\n",
+       "2,1,end,05\n",
+       0},
       // A trigger still due after the run: time runs out, no deadlock.
       {{"--trigger-at", "0.5,20"}, "0,0,0,0,0,0,0,0,0,0,0\n1024,7,0,0,0,0,0,0,0,0,0\n", "", 0},
       {{"--seconds", "0.49", "--trigger-at", "0.5,1"}, "0,0,0,0,0,0,0,0,0,0,0\n", "", 0},
       {{"--seconds=0.5", "--trigger-at", "0.5,1"},
-       "0,0,0,0,0,0,0,0,0,0,0\n1024,7,0,0,0,0,0,0,0,0,0\n", "", 0},
+       "0,0,0,0,0,0,0,0,0,0,0\n1024,7,0,0,0,0,0,0,0,0,0\n",
+       "",
+       0},
       // Tick 0 alone; the second trigger is still due, so no deadlock.
       {{"--seconds", "0", "--trigger-at", "0,0.5"}, "0,7,0,0,0,0,0,0,0,0,0\n", "", 0},
   };
@@ -234,21 +243,21 @@ TEST(SimCommandLine, SecondsRdAndTriggerTimes) {
 // shows until engine 1 lets go at tick 1.
 constexpr std::string_view kThreeSegments =
     ".segment zeta\n"
-    "        mux_sel 1\n"     // 00
-    "        set_pwm 30\n"    // 01
-    "        wait 0.001\n"    // 02, 2 ticks
-    "        end r\n"         // 03
+    "        mux_sel 1\n"   // 00
+    "        set_pwm 30\n"  // 01
+    "        wait 0.001\n"  // 02, 2 ticks
+    "        end r\n"       // 03
     ".segment alpha\n"
-    "        mux_sel 1\n"     // 04
-    "        set_pwm 10\n"    // 05
-    "        wait 0.0005\n"   // 06, 1 tick
-    "        mux_clr\n"       // 07
-    "        end\n"           // 08
+    "        mux_sel 1\n"    // 04
+    "        set_pwm 10\n"   // 05
+    "        wait 0.0005\n"  // 06, 1 tick
+    "        mux_clr\n"      // 07
+    "        end\n"          // 08
     ".segment mid\n"
-    "        mux_sel 2\n"     // 09
-    "        set_pwm 20\n"    // 0A
-    "        int\n"           // 0B
-    "        end\n";          // 0C
+    "        mux_sel 2\n"   // 09
+    "        set_pwm 20\n"  // 0A
+    "        int\n"         // 0B
+    "        end\n";        // 0C
 
 TEST(SimCommandLine, SourceObjectAndBinaryFileRunAlike) {
   TempDir dir;
@@ -276,8 +285,7 @@ TEST(SimCommandLine, SourceObjectAndBinaryFileRunAlike) {
     EXPECT_EQ(readBytes(dir / "c.csv"), csv);
     EXPECT_EQ(readBytes(dir / "e.csv"), events);
   }
-  const ProcessResult piped =
-      runSim(dir.path(), {"-w", "--events", "-", "-"}, "cat prog.src |");
+  const ProcessResult piped = runSim(dir.path(), {"-w", "--events", "-", "-"}, "cat prog.src |");
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.out, events);
 }
@@ -386,7 +394,8 @@ TEST(SimCommandLine, FailuresLeaveEveryFileAlone) {
       {{"short.hex"}, "nimtor-sim: short.hex: truncated object file: 2 of 12 image rows\n"},
       {{"short.bin"}, "nimtor-sim: short.bin: truncated binary file: 3 of 99 lines\n"},
       {{"word.bin"}, "nimtor-sim: word.bin: line 5: not a word of 16 binary digits\n"},
-      {{"segment.hex"}, "nimtor-sim: segment.hex: line 14: not a segment line (\"@ address name\")\n"},
+      {{"segment.hex"},
+       "nimtor-sim: segment.hex: line 14: not a segment line (\"@ address name\")\n"},
       // An output that cannot be written: no other output is written either.
       {{"--events", "old.csv", "--csv", "sub", "prog.src"}, "nimtor-sim: cannot write sub\n"},
       {{"--events", "old.csv", "--vcd", "nowhere/run.vcd", "prog.src"},
@@ -424,8 +433,9 @@ TEST(SimCommandLine, WritesThroughLinksAndIntoPipes) {
   EXPECT_TRUE(fs::is_symlink(f.dir / "link.csv"));
   EXPECT_EQ(readBytes(f.dir / "real.csv"), kPulseCsv);
 #ifndef _WIN32
-  const ProcessResult piped = runSim(f.dir.path(), {"--events", "pipe", "prog.src"},
-                                     "mkfifo pipe && { timeout 10 cat pipe > got 2>&1 < /dev/null & } &&");
+  const ProcessResult piped =
+      runSim(f.dir.path(), {"--events", "pipe", "prog.src"},
+             "mkfifo pipe && { timeout 10 cat pipe > got 2>&1 < /dev/null & } &&");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(fs::status(f.dir / "pipe").type(), fs::file_type::fifo);
   // The reader ends once the writer has closed the pipe (or after 10 s when none came).

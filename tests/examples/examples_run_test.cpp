@@ -79,8 +79,8 @@ std::vector<Point> turningPoints(const ExampleRun& run, std::size_t output) {
   std::vector<Point> turns;
   for (std::size_t i = 0; i < changes.size(); ++i) {
     const bool ends = i == 0 || i + 1 == changes.size();
-    if (ends || (changes[i].second > changes[i - 1].second) !=
-                    (changes[i + 1].second > changes[i].second))
+    if (ends ||
+        (changes[i].second > changes[i - 1].second) != (changes[i + 1].second > changes[i].second))
       turns.push_back(changes[i]);
   }
   return turns;
@@ -98,9 +98,9 @@ void expectDark(const ExampleRun& run, std::size_t from, std::size_t to) {
 TEST(ExampleRuns, BlinkTurnsLedOneOnTenTimes) {
   const ExampleRun run = runExample("blink.src", 10);
   const std::vector<Point> led1 = {
-      {0, 255},    {512, 0},  {1024, 255}, {1536, 0},  {2048, 255}, {2560, 0},  {3072, 255},
-      {3584, 0},   {4096, 255}, {4608, 0}, {5120, 255}, {5632, 0},  {6144, 255}, {6656, 0},
-      {7168, 255}, {7680, 0}, {8192, 255}, {8704, 0},  {9216, 255}, {9728, 0},
+      {0, 255},    {512, 0},    {1024, 255}, {1536, 0},   {2048, 255}, {2560, 0},   {3072, 255},
+      {3584, 0},   {4096, 255}, {4608, 0},   {5120, 255}, {5632, 0},   {6144, 255}, {6656, 0},
+      {7168, 255}, {7680, 0},   {8192, 255}, {8704, 0},   {9216, 255}, {9728, 0},
   };
   EXPECT_EQ(turningPoints(run, 0), led1);
   expectDark(run, 1, 10);
@@ -116,10 +116,10 @@ TEST(ExampleRuns, BlinkTurnsLedOneOnTenTimes) {
 TEST(ExampleRuns, BreatheRisesAndFallsSixTimesThenFlourishes) {
   const ExampleRun run = runExample("breathe.src", 30);
   const std::vector<Point> led = {
-      {0, 24},      {3000, 224},  {6608, 24},   {10536, 224}, {14144, 24},  {18072, 224},
-      {21680, 24},  {25608, 224}, {29216, 24},  {33144, 224}, {36752, 24},  {40680, 224},
-      {44288, 24},  {45456, 84},  {45696, 24},  {46246, 79},  {46796, 24},  {47596, 74},
-      {48396, 24},  {49386, 69},  {50376, 24},  {51496, 64},  {52616, 0},
+      {0, 24},     {3000, 224},  {6608, 24},  {10536, 224}, {14144, 24}, {18072, 224},
+      {21680, 24}, {25608, 224}, {29216, 24}, {33144, 224}, {36752, 24}, {40680, 224},
+      {44288, 24}, {45456, 84},  {45696, 24}, {46246, 79},  {46796, 24}, {47596, 74},
+      {48396, 24}, {49386, 69},  {50376, 24}, {51496, 64},  {52616, 0},
   };
   for (std::size_t o = 0; o < 3; ++o) {
     SCOPED_TRACE("LED " + std::to_string(o + 1));
@@ -146,8 +146,8 @@ TEST(ExampleRuns, SyncKeepsTheEnginesInStep) {
   }
   led1.emplace_back(20480, 80);
   const std::vector<Point> led3 = {
-      {0, 0},      {3060, 255},  {3188, 0},  {7140, 255},  {7268, 0},  {11220, 255},
-      {11348, 0},  {15300, 255}, {15428, 0}, {19380, 255}, {19508, 0},
+      {0, 0},     {3060, 255},  {3188, 0},  {7140, 255},  {7268, 0},  {11220, 255},
+      {11348, 0}, {15300, 255}, {15428, 0}, {19380, 255}, {19508, 0},
   };
   EXPECT_EQ(turningPoints(run, 0), led1);
   EXPECT_EQ(turningPoints(run, 1), led2);
