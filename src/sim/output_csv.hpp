@@ -4,6 +4,7 @@
 // complete once the run has finished.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -18,11 +19,16 @@ class OutputCsv : public Observer {
   explicit OutputCsv(std::ostream& out);  // writes the header
   void outputs(std::int64_t tick, const Levels& levels) override;
   void finished(const RunResult& result) override;  // writes the last block
+  bool wantsState() const override { return false; }
 
  private:
+  char* spellTick(std::int64_t tick, char* row);
   void flush();
 
   std::ostream& out_;
+  std::array<char, 20> tickText_{};  // the last row's tick in decimal
+  std::size_t tickSize_ = 0;
+  std::int64_t tick_ = 0;
   std::string block_;     // of a fixed size: a block and room for one more row
   std::size_t used_ = 0;  // bytes of block_ not yet written
 };
