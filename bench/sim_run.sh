@@ -5,9 +5,13 @@
 # a file of the same size. Twice: to a new file, and over an existing one (nimtor-sim
 # renames a finished file over it; cat truncates it). Then the library alone on the
 # bundled examples' 10 s (Google Benchmark). Needs hyperfine, GNU time and python3.
+# RUNS=N sets the runs per median; CPU=K runs everything on processor K (taskset), since
+# on a shared virtual machine one processor can be a third slower than another.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-10}
+pin=()
+[ -n "${CPU:-}" ] && pin=(taskset -c "$CPU")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -26,10 +30,10 @@ time_both() {  # $1: new or replace; writes $1.sim.json and $1.cat.json
   fi
   sync
   hyperfine -N --warmup 2 --runs "$runs" "${prepare_sim[@]}" --export-json "$1.sim.json" \
-    "$sim --seconds 3600 --csv hour.csv sim_ramps.src" >/dev/null
+    "${pin[*]} $sim --seconds 3600 --csv hour.csv sim_ramps.src" >/dev/null
   sync
   hyperfine --warmup 2 --runs "$runs" "${prepare_cat[@]}" --export-json "$1.cat.json" \
-    "cat floor.csv > copy.csv" >/dev/null
+    "${pin[*]} cat floor.csv > copy.csv" >/dev/null
 }
 time_both new
 time_both replace
@@ -46,4 +50,5 @@ for case in ("new", "replace"):
     print("%-8s %10.1f %10.1f %10.1f %10.1f %8.2f" % (case, sim["median"] * 1e3, sim["user"] * 1e3,
           sim["system"] * 1e3, cat["median"] * 1e3, sim["median"] / cat["median"]))
 PY
-"$root/build/bench/bench/sim_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+"${pin[@]}" "$root/build/bench/bench/sim_bench" --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true
