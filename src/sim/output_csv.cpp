@@ -85,6 +85,10 @@ void OutputCsv::outputs(std::int64_t tick, const Levels& levels) {
   if (used_ >= kBlockBytes) flush();
 }
 
+OutputCsv::~OutputCsv() {
+  if (used_ > 0) flush();
+}
+
 void OutputCsv::finished(const RunResult& /*result*/) {
   flush();
 }

@@ -1,7 +1,7 @@
 // The outputs file: a header, the levels after tick 0, then one row for each tick after
 // which some output changed, with the levels after that tick. Lines end in LF alone, so
-// the stream must not translate line ends. Rows reach the stream in blocks: the file is
-// complete once the run has finished.
+// the stream must not translate line ends. Rows reach the stream in blocks of 256 KiB, the
+// last one when the run has finished (or the writer is destroyed).
 #pragma once
 
 #include <array>
@@ -17,6 +17,9 @@ namespace nimtor::sim {
 class OutputCsv : public Observer {
  public:
   explicit OutputCsv(std::ostream& out);  // writes the header
+  ~OutputCsv() override;                  // writes what finished() has not
+  OutputCsv(const OutputCsv&) = delete;
+  OutputCsv& operator=(const OutputCsv&) = delete;
   void outputs(std::int64_t tick, const Levels& levels) override;
   void finished(const RunResult& result) override;  // writes the last block
   bool wantsState() const override { return false; }

@@ -1,5 +1,5 @@
 // The outputs file spells each tick from the last one; these runs cross the points where
-// a tick gains a digit, by steps of one tick and of nine.
+// a tick gains a digit, by steps of one tick and of nine. Rows go out in blocks.
 #include "sim/output_csv.hpp"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,20 @@ TEST(OutputCsv, TicksGainingDigits) {
   const std::vector<std::string> ninths = rows(toggling("0.0044"), 0.6);
   EXPECT_EQ(ninths[112], "999,0,0,0,0,0,0,0,0,0,0");  // the 111th step of nine
   EXPECT_EQ(ninths[113], "1008,255,0,0,0,0,0,0,0,0,0");
+}
+
+// Rows handed over outside a run reach the stream when the writer goes.
+TEST(OutputCsv, WritesItsRowsWhenDestroyed) {
+  std::ostringstream out;
+  {
+    OutputCsv csv(out);
+    csv.outputs(0, Levels{});
+    csv.outputs(12, Levels{0, 255, 0, 0, 0, 0, 0, 0, 0, 7});
+  }
+  EXPECT_EQ(out.str(),
+            "tick,led1,led2,led3,led4,led5,led6,led7,led8,led9,aux\n"
+            "0,0,0,0,0,0,0,0,0,0,0\n"
+            "12,0,255,0,0,0,0,0,0,0,7\n");
 }
 
 }  // namespace
