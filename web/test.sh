@@ -16,6 +16,6 @@ if ! command -v chromium > /dev/null && [ -z "${CHROMIUM:-}" ]; then
 fi
 if [ -z "${NIMTOR:-}" ] || [ -z "${NIMTOR_SIM:-}" ]; then
   [ -f build/dev/CMakeCache.txt ] || cmake --preset dev
-  cmake --build --preset dev --target nimtor web_sim_csv
+  cmake --build --preset dev --target nimtor nimtor-sim
 fi
 cd web && node --test test/*.test.mjs

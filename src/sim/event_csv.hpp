@@ -13,6 +13,7 @@ class EventCsv : public Observer {
  public:
   explicit EventCsv(std::ostream& out);  // writes the header
   void event(const Event& event) override;
+  bool wantsState() const override { return false; }
 
  private:
   std::ostream& out_;

@@ -28,6 +28,7 @@ class Recording : public Observer {
   void outputs(std::int64_t tick, const Levels& levels) override;
   void event(const Event& event) override;
   void finished(const RunResult& result) override;
+  bool wantsState() const override { return false; }
 
   // Whether the output ever showed a level above 0.
   bool lit(std::size_t output) const;

@@ -5,7 +5,9 @@
 #include "sim/simulator.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "isa/operand_codes.hpp"
 
@@ -28,6 +30,8 @@ static_assert(kBranchLoop.fields[0].kind == Slot::Loops &&
               kBranchLoop.fields[1].kind == Slot::Target);
 static_assert(kBranchVar.fields[0].kind == Slot::Var && kBranchVar.fields[1].kind == Slot::Target);
 static_assert(kJne.fields[0].kind == Slot::Var && kJne.fields[2].kind == Slot::Skip);
+
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
 // A latch bit per trigger source: bit k-1 for engine k, then the external trigger.
 constexpr unsigned kExternal = 1u << kMaxEngines;
@@ -75,7 +79,8 @@ struct Engine {
   std::int64_t stepsLeft = 0;
   std::int64_t stepEnd = 0;
   int direction = 0;
-  std::int64_t runThisTick = 0;
+  std::int64_t runThisTick = 0;  // statements run in tick countedTick
+  std::int64_t countedTick = -1;
   EngineEnding ending;
 
   EngineView view() const { return {pc, pwm, own[0], own[1], status}; }
@@ -85,7 +90,10 @@ class Machine {
  public:
   Machine(const ProgramWords& words, std::span<const std::int64_t> starts, const Options& options,
           Observer& observer)
-      : words_(words), lastTick_(lastTickOf(options.seconds)), observer_(observer) {
+      : words_(words),
+        lastTick_(lastTickOf(options.seconds)),
+        observer_(observer),
+        wantsState_(observer.wantsState()) {
     for (std::size_t a = 0; a < forms_.size(); ++a) forms_[a] = &statementForm(words[a]);
     for (std::size_t k = 0; k < std::min(starts.size(), kMaxEngines); ++k) {
       Engine e;
@@ -104,29 +112,31 @@ class Machine {
 
   RunResult run() {
     for (;;) {
+      // Between ticks every engine is timed, waiting or stopped: only tick 0, an engine
+      // set free or the external trigger give the engines something to run.
+      bool due = now_ == 0;
       if (nextTrigger_ < triggerTicks_.size() && triggerTicks_[nextTrigger_] == now_) {
         for (Engine& e : engines_) e.latched |= kExternal;
         ++nextTrigger_;
+        due = true;
       }
-      endSteps();
-      for (Engine& e : engines_) e.runThisTick = 0;
-      bool progress = true;
+      if (endSteps()) due = true;
+      bool progress = due;
       while (progress) {
         progress = false;
         for (Engine& e : engines_)
           if (advance(e)) progress = true;
       }
       report();
-      if (std::all_of(engines_.begin(), engines_.end(),
-                      [](const Engine& e) { return e.status == Status::Stopped; }))
-        return finish(RunEnd::AllStopped, now_);
-      const std::optional<std::int64_t> next = nextTick();
-      if (!next) {
+      if (stopped_ == engines_.size()) return finish(RunEnd::AllStopped, now_);
+      // When nothing ran, the step ends endSteps() found are still the engines' next ones.
+      const std::int64_t next = std::min(due ? nextStepEnd() : nextStepEnd_, nextTrigger());
+      if (next == kNever) {
         emit(EventKind::Deadlock, 0, std::nullopt);
         return finish(RunEnd::Deadlock, now_);
       }
-      if (*next > lastTick_) return finish(RunEnd::TimeUp, lastTick_);
-      now_ = *next;
+      if (next > lastTick_) return finish(RunEnd::TimeUp, lastTick_);
+      now_ = next;
     }
   }
 
@@ -141,6 +151,7 @@ class Machine {
   }
 
   void stop(Engine& e, Ending ending) {
+    ++stopped_;
     e.status = Status::Stopped;
     e.ending = EngineEnding{ending, e.pc, now_};
   }
@@ -150,17 +161,25 @@ class Machine {
     emit(kind, e.number, e.pc);
   }
 
-  void endSteps() {
+  // True when an engine was set free. Finds the next step end of the engines still timed.
+  bool endSteps() {
+    bool freed = false;
+    nextStepEnd_ = kNever;
     for (Engine& e : engines_) {
-      if (e.status != Status::Timed || e.stepEnd != now_) continue;
-      e.pwm = static_cast<std::uint8_t>(std::clamp(e.pwm + e.direction, 0, 255));
-      if (--e.stepsLeft == 0) {
-        e.status = Status::Running;
-        ++e.pc;
-      } else {
+      if (e.status != Status::Timed) continue;
+      if (e.stepEnd == now_) {
+        e.pwm = static_cast<std::uint8_t>(std::clamp(e.pwm + e.direction, 0, 255));
+        if (--e.stepsLeft == 0) {
+          e.status = Status::Running;
+          ++e.pc;
+          freed = true;
+          continue;
+        }
         e.stepEnd += e.stepTicks;
       }
+      nextStepEnd_ = std::min(nextStepEnd_, e.stepEnd);
     }
+    return freed;
   }
 
   // Runs `e` until it is timed, waits for a trigger it lacks, or stops; true when it ran
@@ -175,6 +194,10 @@ class Machine {
       progress = true;
     }
     while (e.status == Status::Running) {
+      if (e.countedTick != now_) {
+        e.countedTick = now_;
+        e.runThisTick = 0;
+      }
       if (e.runThisTick == kSpinLimit) {
         fail(e, Ending::Spins, EventKind::Spins);
       } else if (!inMemory(e.pc)) {
@@ -231,6 +254,7 @@ class Machine {
   }
 
   void activate(Engine& e) {
+    remap_ = true;
     e.mapping = inMemory(e.row)
                     ? static_cast<std::uint16_t>(words_[static_cast<std::size_t>(e.row)] &
                                                  lowBits(kMapRowLeds))
@@ -301,11 +325,13 @@ class Machine {
       const unsigned y = variable(e, field(f, 1, w));
       if (jumpTaken(f, x, y)) e.pc = decodeSkip(field(f, 2, w), a);
     } else if (&f == &kMuxSel) {
+      remap_ = true;
       const unsigned n = field(f, 0, w);
       e.mapping = static_cast<std::uint16_t>(n == 0         ? 0
                                              : n == kAuxLed ? 1u << kAuxOutput
                                                             : 1u << (n - 1));
     } else if (&f == &kMuxClr) {
+      remap_ = true;
       e.mapping = 0;
     } else if (&f == &kMuxLdStart) {
       e.tableStart = field(f, 0, w);
@@ -329,44 +355,70 @@ class Machine {
     }
   }
 
-  Levels levels() const {
-    Levels levels{};
-    for (std::size_t o = 0; o < kOutputCount; ++o) {
-      for (const Engine& e : engines_) {  // the lowest-numbered engine wins
-        if (((e.mapping >> o) & 1) != 0) {
-          levels[o] = e.pwm;
-          break;
-        }
+  // The lowest-numbered engine whose mapping holds an output drives it. That changes only
+  // with a multiplexer statement, so it is worked out then rather than at every tick.
+  void remap() {
+    static constexpr std::uint8_t kDark = 0;
+    sources_.fill(&kDark);
+    for (auto e = engines_.rbegin(); e != engines_.rend(); ++e)
+      for (unsigned mapping = e->mapping; mapping != 0; mapping &= mapping - 1)
+        sources_[static_cast<std::size_t>(std::countr_zero(mapping))] = &e->pwm;
+    driven_ = 0;
+    for (std::size_t o = 0; o < kOutputCount; ++o)
+      if (sources_[o] != &kDark) drivenOutputs_[driven_++] = o;
+    remap_ = false;
+  }
+
+  void compareOutput(std::size_t o, bool& changed) {
+    const std::uint8_t level = *sources_[o];
+    if (level != levels_[o]) {
+      levels_[o] = level;
+      changed = true;
+    }
+  }
+
+  // What was last reported is compared and updated value by value: building the new values
+  // apart and comparing whole arrays made the processor wait for the fresh stores at every
+  // tick, a third of the time of a run with a change at every tick.
+  void report() {
+    bool outputsChanged = !reported_;
+    if (remap_) {
+      // An output no engine drives any more goes dark now; after that it cannot change.
+      remap();
+      for (std::size_t o = 0; o < kOutputCount; ++o) compareOutput(o, outputsChanged);
+    } else {
+      for (std::size_t i = 0; i < driven_; ++i) compareOutput(drivenOutputs_[i], outputsChanged);
+    }
+    if (outputsChanged) observer_.outputs(now_, levels_);
+    reported_ = true;
+    if (!wantsState_) return;
+    bool stateChanged = !stateReported_ || shared_ != shownShared_;
+    for (std::size_t k = 0; k < engines_.size(); ++k) {
+      const EngineView view = engines_[k].view();
+      if (view != views_[k]) {
+        views_[k] = view;
+        stateChanged = true;
       }
     }
-    return levels;
-  }
-
-  void report() {
-    const Levels now = levels();
-    if (!shownLevels_ || *shownLevels_ != now) {
-      observer_.outputs(now_, now);
-      shownLevels_ = now;
-    }
-    std::array<EngineView, kMaxEngines> views{};
-    for (std::size_t k = 0; k < engines_.size(); ++k) views[k] = engines_[k].view();
-    if (!stateShown_ || views != shownViews_ || shared_ != shownShared_) {
-      observer_.state(
-          Snapshot{now_, std::span(views.data(), engines_.size()), shared_[0], shared_[1]});
-      shownViews_ = views;
+    if (stateChanged) {
       shownShared_ = shared_;
-      stateShown_ = true;
+      observer_.state(
+          Snapshot{now_, std::span(views_.data(), engines_.size()), shared_[0], shared_[1]});
     }
+    stateReported_ = true;
   }
 
-  // The next tick at which a step ends or the external trigger comes; none when nothing
-  // is timed and no trigger time is left.
-  std::optional<std::int64_t> nextTick() const {
-    std::optional<std::int64_t> next;
-    if (nextTrigger_ < triggerTicks_.size()) next = triggerTicks_[nextTrigger_];
+  // The next tick at which a step ends, or the external trigger comes; kNever for none.
+  // (Plain numbers: an optional, returned once per tick, was a tenth of the time of a run
+  // with a change at every tick.)
+  std::int64_t nextStepEnd() const {
+    std::int64_t next = kNever;
     for (const Engine& e : engines_)
-      if (e.status == Status::Timed && (!next || e.stepEnd < *next)) next = e.stepEnd;
+      if (e.status == Status::Timed) next = std::min(next, e.stepEnd);
     return next;
+  }
+  std::int64_t nextTrigger() const {
+    return nextTrigger_ < triggerTicks_.size() ? triggerTicks_[nextTrigger_] : kNever;
   }
 
   RunResult finish(RunEnd end, std::int64_t lastTick) {
@@ -393,14 +445,23 @@ class Machine {
   std::array<std::uint8_t, 2> shared_{};  // rc, rd
   std::vector<std::int64_t> triggerTicks_;
   std::size_t nextTrigger_ = 0;
+  std::int64_t nextStepEnd_ = kNever;  // as endSteps() left it
   std::int64_t lastTick_ = 0;
   std::int64_t now_ = 0;
   Observer& observer_;
+  const bool wantsState_;
   bool errors_ = false;
-  std::optional<Levels> shownLevels_;
-  bool stateShown_ = false;
-  std::array<EngineView, kMaxEngines> shownViews_{};
+  // What report() last told the observer.
+  bool reported_ = false;
+  bool stateReported_ = false;
+  Levels levels_{};
+  std::array<EngineView, kMaxEngines> views_{};
   std::array<std::uint8_t, 2> shownShared_{};
+  std::array<const std::uint8_t*, kOutputCount> sources_{};  // the PWM value each output shows
+  std::array<std::size_t, kOutputCount> drivenOutputs_{};    // those some engine drives
+  std::size_t driven_ = 0;
+  bool remap_ = true;
+  std::size_t stopped_ = 0;
 };
 
 }  // namespace
@@ -461,6 +522,10 @@ void Fanout::state(const Snapshot& snapshot) {
 }
 void Fanout::finished(const RunResult& result) {
   for (Observer* o : observers_) o->finished(result);
+}
+bool Fanout::wantsState() const {
+  return std::any_of(observers_.begin(), observers_.end(),
+                     [](const Observer* o) { return o->wantsState(); });
 }
 
 RunResult simulate(const ProgramWords& words, std::span<const std::int64_t> starts,

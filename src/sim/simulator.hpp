@@ -139,6 +139,9 @@ class Observer {
   virtual void statement(const StatementRun& /*run*/) {}
   virtual void state(const Snapshot& /*snapshot*/) {}
   virtual void finished(const RunResult& /*result*/) {}
+  // False when state() is ignored: comparing the engines' views after every tick is a
+  // good part of the cost of a run that changes at every tick.
+  virtual bool wantsState() const { return true; }
 };
 
 // Hands everything on to several observers, in their order.
@@ -150,6 +153,7 @@ class Fanout : public Observer {
   void statement(const StatementRun& run) override;
   void state(const Snapshot& snapshot) override;
   void finished(const RunResult& result) override;
+  bool wantsState() const override;
 
  private:
   std::vector<Observer*> observers_;

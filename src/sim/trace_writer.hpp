@@ -14,6 +14,7 @@ class TraceWriter : public Observer {
  public:
   explicit TraceWriter(std::ostream& out);  // writes the heading line
   void statement(const StatementRun& run) override;
+  bool wantsState() const override { return false; }
 
  private:
   std::ostream& out_;

@@ -85,11 +85,14 @@ TEST(CApi, AssembleHandsOverEveryByte) {
 // The rows as the outputs file writes them.
 std::string csvOf(const api::RunRecord& run) {
   std::ostringstream out;
-  sim::OutputCsv csv(out);
-  for (std::size_t i = 0; i < run.ticks.size(); ++i) {
-    sim::Levels levels{};
-    std::memcpy(levels.data(), &run.levels[i * sim::kOutputCount], sim::kOutputCount);
-    csv.outputs(run.ticks[i], levels);
+  {
+    // The writer hands its last block to the stream when it ends.
+    sim::OutputCsv csv(out);
+    for (std::size_t i = 0; i < run.ticks.size(); ++i) {
+      sim::Levels levels{};
+      std::memcpy(levels.data(), &run.levels[i * sim::kOutputCount], sim::kOutputCount);
+      csv.outputs(run.ticks[i], levels);
+    }
   }
   return out.str();
 }

@@ -13,6 +13,7 @@
 
 #include "asm/report.hpp"
 #include "support/assembly.hpp"
+#include "support/process.hpp"
 
 namespace nimtor {
 namespace {
@@ -87,6 +88,18 @@ TEST(Examples, TogetherUseEveryStatement) {
   std::vector<std::string> unknown;
   std::ranges::set_difference(used, language, std::back_inserter(unknown));
   EXPECT_TRUE(unknown.empty()) << "not a statement: " << ::testing::PrintToString(unknown);
+}
+
+// Warnings go to standard error; an example shows none.
+TEST(Examples, AssembleWithoutWarnings) {
+  for (const Example& e : loadExamples()) {
+    SCOPED_TRACE(e.name);
+    test::TempDir dir;
+    test::writeBytes(dir / e.name, e.text);
+    const test::ProcessResult r = test::runNimtor(dir.path(), {"-q", e.name});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 }  // namespace

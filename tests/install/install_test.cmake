@@ -24,8 +24,12 @@ check(status EQUAL 0 MESSAGE "cmake --install failed (${status}):\n${out}")
 
 set(nimtor "${PREFIX}/bin/nimtor${EXE_SUFFIX}")
 set(dis "${PREFIX}/bin/nimtor-dis${EXE_SUFFIX}")
-foreach(installed IN ITEMS "${nimtor}" "${dis}" "${PREFIX}/share/man/man1/nimtor.1"
-                           "${PREFIX}/share/man/man1/nimtor-dis.1")
+set(sim "${PREFIX}/bin/nimtor-sim${EXE_SUFFIX}")
+foreach(installed IN ITEMS "${nimtor}" "${dis}" "${sim}" "${PREFIX}/share/man/man1/nimtor.1"
+                           "${PREFIX}/share/man/man1/nimtor-dis.1"
+                           "${PREFIX}/share/man/man1/nimtor-sim.1"
+                           "${PREFIX}/share/doc/nimtor/docs/engine.md"
+                           "${PREFIX}/share/doc/nimtor/docs/chaser.svg")
   check(EXISTS "${installed}" MESSAGE "not installed: ${installed}")
 endforeach()
 file(READ "${PREFIX}/share/man/man1/nimtor.1" page)
@@ -71,6 +75,16 @@ check(status EQUAL 0 AND back STREQUAL hex MESSAGE "the disassembly does not ass
 execute_process(COMMAND "${dis}" WORKING_DIRECTORY "${work}" RESULT_VARIABLE status
                 OUTPUT_QUIET ERROR_QUIET)
 check(status EQUAL 2 MESSAGE "installed nimtor-dis without a file exited with ${status}, not 2")
+
+# The installed simulator runs that object file: four times 512 ticks on, then the end.
+execute_process(COMMAND "${sim}" --events - prog.hex WORKING_DIRECTORY "${work}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE events ERROR_VARIABLE errors)
+set(expected "tick,engine,event,address\n2048,1,end,03\n")
+check(status EQUAL 0 AND events STREQUAL expected
+      MESSAGE "installed nimtor-sim exited with ${status}:\n${events}${errors}\nexpected:\n${expected}")
+file(READ "${PREFIX}/share/man/man1/nimtor-sim.1" page)
+string(FIND "${page}" ".TH NIMTOR-SIM 1" at)
+check(at EQUAL 0 MESSAGE "share/man/man1/nimtor-sim.1 is not the nimtor-sim manual page")
 
 # The installed documents: every link between them leads to an installed file.
 set(docdir "${PREFIX}/share/doc/nimtor")

@@ -103,7 +103,7 @@ test('the light the page shows is the simulator\'s outputs file', () => withPage
     try {
       writeFileSync(join(dir, 'p.src'), c.text);
       const args = ['--seconds', String(c.seconds), '--rd', String(c.rd)];
-      for (const t of c.triggers) args.push('--trigger-at', String(t));
+      if (c.triggers.length > 0) args.push('--trigger-at', c.triggers.join(','));
       runIn(dir, simulator, [...args, '--csv', 'p.csv', '--events', 'p.events', 'p.src']);
       rows = csvRows(readFileSync(join(dir, 'p.csv'), 'utf8')).map((r) => r.map(Number));
       events = csvRows(readFileSync(join(dir, 'p.events'), 'utf8'));
@@ -215,7 +215,7 @@ test('the page works from the keyboard', () => withPage(browser.context, '', asy
   assert.equal(await page.textContent('#time'), '0.0005 s');
   assert.ok(await tabTo(page, '#events li button'));
   await page.keyboard.press('Enter');
-  assert.equal(await page.textContent('#time'), '5.5000 s');
+  assert.equal(await page.textContent('#time'), '5.0000 s'); // blink.src ends at tick 10240
   await page.keyboard.press('Shift+Tab');
   await page.keyboard.press('Shift+Tab');
   assert.ok(await tabTo(page, '#play'));

@@ -11,8 +11,8 @@ export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const pagePath = process.env.NIMTOR_PLAYGROUND ?? join(root, 'build/web/playground.html');
 export const pageUrl = pathToFileURL(pagePath).href;
 export const nimtor = process.env.NIMTOR ?? join(root, 'build/dev/nimtor');
-// The reference for the light: the simulator's command line takes the same options.
-export const simulator = process.env.NIMTOR_SIM ?? join(root, 'build/dev/web_sim_csv');
+// The reference for the light: the simulator's command line.
+export const simulator = process.env.NIMTOR_SIM ?? join(root, 'build/dev/nimtor-sim');
 
 export function examples() {
   return ['blink', 'breathe', 'chaser', 'sync'].map((name) => ({

@@ -1,0 +1,91 @@
+// The engine document shows runs of nimtor-sim and a picture it drew; this test runs the
+// real program the same way and compares what it prints, and the picture, byte for byte.
+// A block "text nimtor-sim ARGS" shows standard output of that command, run from the top
+// folder of the project; a block "text NAME" is a source the commands may name.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/process.hpp"
+
+namespace nimtor::test {
+namespace {
+
+struct Block {
+  std::string info;  // after "text "
+  std::string text;  // its lines, each ended by LF
+};
+
+std::vector<Block> textBlocks() {
+  std::ifstream in(NIMTOR_SOURCE_DIR "/docs/engine.md");
+  EXPECT_TRUE(in.is_open());
+  std::vector<Block> blocks;
+  Block* open = nullptr;
+  bool inBlock = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("```", 0) == 0) {
+      inBlock = !inBlock;
+      open = nullptr;
+      if (inBlock && line.rfind("```text ", 0) == 0)
+        open = &blocks.emplace_back(Block{line.substr(8), ""});
+    } else if (open != nullptr) {
+      open->text += line + "\n";
+    }
+  }
+  return blocks;
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> all;
+  for (std::string w; in >> w;) all.push_back(w);
+  return all;
+}
+
+// The project's examples in examples/ and the document's sources beside them.
+void prepare(const TempDir& dir, const std::vector<Block>& blocks) {
+  fs::create_directory(dir / "examples");
+  fs::create_directory(dir / "docs");
+  for (const auto& entry : fs::directory_iterator(fs::path(NIMTOR_SOURCE_DIR) / "examples"))
+    fs::copy_file(entry.path(), dir.path() / "examples" / entry.path().filename());
+  for (const Block& b : blocks)
+    if (b.info.rfind("nimtor-sim ", 0) != 0) writeBytes(dir / b.info, b.text);
+}
+
+TEST(EngineDocument, RunsShownAreTheRealOutput) {
+  const std::vector<Block> blocks = textBlocks();
+  TempDir dir;
+  prepare(dir, blocks);
+  int runs = 0;
+  for (const Block& b : blocks) {
+    if (b.info.rfind("nimtor-sim ", 0) != 0) continue;
+    SCOPED_TRACE(b.info);
+    ++runs;
+    std::vector<std::string> args = words(b.info);
+    args.erase(args.begin());
+    const ProcessResult r = runIn(dir.path(), NIMTOR_SIM_BINARY, args);
+    EXPECT_NE(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, b.text);
+  }
+  EXPECT_GE(runs, 1) << "engine.md shows no run";
+}
+
+TEST(EngineDocument, PictureIsTheRealOutput) {
+  TempDir dir;
+  prepare(dir, {});
+  const ProcessResult r =
+      runIn(dir.path(), NIMTOR_SIM_BINARY, {"--svg", "docs/chaser.svg", "examples/chaser.src"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readBytes(dir / "docs/chaser.svg"),
+            readBytes(fs::path(NIMTOR_SOURCE_DIR) / "docs/chaser.svg"))
+      << "docs/chaser.svg is not what nimtor-sim draws now";
+}
+
+}  // namespace
+}  // namespace nimtor::test
