@@ -21,11 +21,13 @@ for target in assemble operands sim; do
   fi
   grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|Done )' "$scratch/$target.log" || true
 done
-if [ -n "$(ls -A "$scratch/findings")" ] || [ "$status" -ne 0 ]; then
+# libFuzzer also saves inputs that merely ran slowly (slow-unit-*); those are not faults.
+faults="$(find "$scratch/findings" -type f ! -name '*slow-unit-*')"
+if [ -n "$faults" ] || [ "$status" -ne 0 ]; then
   echo "fuzzing found faults:"
   for log in "$scratch"/*.log; do tail -n 40 "$log"; done
-  for finding in "$scratch"/findings/*; do
-    [ -e "$finding" ] && { echo "== $finding"; od -c "$finding" | head -n 20; }
+  for finding in $faults; do
+    echo "== $finding"; od -c "$finding" | head -n 20
   done
   exit 1
 fi

@@ -129,7 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t k = 0; k < kMaxEngines; ++k) starts.push_back(in.byte());
   starts.resize(engines);
   Options options;
-  options.seconds = (in.byte() % 121) / 2.0;
+  // Up to 30 s: every loop and trigger shape shows within it, and a sanitized run of a
+  // one-tick program with every writer stays well under the runner's hang limit.
+  options.seconds = (in.byte() % 61) / 2.0;
   options.rd = static_cast<std::uint8_t>(in.byte());
   for (unsigned n = in.byte() % 4; n > 0; --n) {
     const unsigned high = in.byte();
