@@ -77,7 +77,9 @@ void DiagnosticPrinter::diagnostic(const Diagnostic& d) {
       std::min(d.length, shown.size() + from > at ? shown.size() + from - at : 1);
   if (marked > 1) caret.append(marked - 1, '~');
   text += '\n' + caret + '\n';
-  out_ << text << std::flush;
+  // No flush: a source can give warnings by the hundred thousand; the stream's owner
+  // decides when they go out.
+  out_ << text;
 }
 
 void JsonReport::line(const ListedLine& line) {

@@ -197,6 +197,22 @@ TEST(Warnings, LeaveTheConsoleAndTheFilesAsTheyWere) {
   EXPECT_NE(run.err.find("p.src:2:6: warning: wait 0 assembles to 0000"), std::string::npos);
 }
 
+// Standard error is buffered for speed; in one pipe with standard output its lines must
+// still come where they were written.
+TEST(Warnings, KeepTheirPlaceAmongTheConsoleLines) {
+  TempDir dir;
+  writeBytes(dir / "o.src", "wait 0\nfoo\nwait 0\n");
+  const ProcessResult run =
+      runIn(dir.path(), "sh", {"-c", shellQuote(NIMTOR_BINARY) + " o.src 2>&1"});
+  const std::string warning =
+      ": warning: wait 0 assembles to 0000, which the engine runs as rst: a jump back to the "
+      "start of its segment\nwait 0\n     ^\n";
+  EXPECT_EQ(run.out, startLines("o.src", "o.hex") + "o.src:1:6" + warning +
+                         "line 2 error: wrong syntax\n" + "o.src:3:6" + warning +
+                         "Free memory: 94\nErrors: 1\n");
+  EXPECT_EQ(run.status, 1);
+}
+
 // Errors as compilers print them, with what the short message leaves out: the token, the
 // limit, a suggestion, the distance.
 TEST(Diagnostics, GnuErrorsOnStandardError) {
