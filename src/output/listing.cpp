@@ -5,10 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include <charconv>
-#include <cstring>
-#include <vector>
-
 #include "isa/isa.hpp"
 #include "runtime/text.hpp"
 
@@ -18,17 +14,16 @@ namespace {
 
 constexpr std::string_view kRule = "================================";
 
-void appendTable(std::string& out, const NameTable& table) {
-  const std::vector<NameTable::Entry>& entries = table.sorted();
-  std::size_t size = out.size();
-  for (const NameTable::Entry& entry : entries) size += entry.name.size() + 24;
-  out.reserve(size);
-  for (const NameTable::Entry& entry : entries) {
-    char line[48];
-    std::memcpy(line, " = ", 3);
-    std::size_t length = 3 + writeHex(line + 3, entry.value, 2);
-    std::memcpy(line + length, "\r\n", 2);
-    (out += entry.name).append(line, length + 2);
+// A table of many names goes out a block at a time rather than growing one long string.
+void appendTable(std::ostream& out, std::string& text, const NameTable& table) {
+  for (const NameTable::Entry& entry : table.sorted()) {
+    (text += entry.name) += " = ";
+    appendHex(text, entry.value, 2);
+    text += "\r\n";
+    if (text.size() >= std::size_t{1} << 16) {
+      out << text;
+      text.clear();
+    }
   }
 }
 
@@ -77,9 +72,9 @@ void writeListTrailer(std::ostream& out, const NameTable& labels, const NameTabl
                       std::int64_t words, std::int64_t errors) {
   std::string text = "\r\n";
   ((text += kRule) += "\r\n") += "Labels:\r\n";
-  appendTable(text, labels);
+  appendTable(out, text, labels);
   ((text += "\r\n") += kRule) += "\r\nSegments:\r\n";
-  appendTable(text, segments);
+  appendTable(out, text, segments);
   ((text += "\r\n") += kRule) += "\r\n";
   (text += memoryLine(words)) += "\r\n";
   text += "Errors: ";
