@@ -87,6 +87,7 @@ const std::vector<NameTable::Entry>& NameTable::sorted() const {
     return compareNames(a.entry->name, b.entry->name) < 0;
   });
   sorted_.clear();
+  sorted_.reserve(keyed.size());
   for (const Keyed& k : keyed) sorted_.push_back(*k.entry);
   return sorted_;
 }
