@@ -107,6 +107,26 @@ class Checker : public Observer {
   int traced_ = 0;
 };
 
+// An engine may run up to 99 999 statements in every tick, so a run's work is bounded by its
+// statements, not by its seconds (a billion statements take minutes under the sanitizers). A
+// first run counts them; one past the budget is checked over the time the budget lasted.
+constexpr long kStatementBudget = 2'000'000;
+
+struct OverBudget {
+  std::int64_t tick;
+};
+
+class StatementBudget : public Observer {
+ public:
+  void statement(const StatementRun& run) override {
+    if (++count_ > kStatementBudget) throw OverBudget{run.tick};
+  }
+  bool wantsState() const override { return false; }
+
+ private:
+  long count_ = 0;
+};
+
 EventKind errorOf(Ending ending) {
   switch (ending) {
     case Ending::NoInstruction:
@@ -142,6 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.empty()) break;
     const unsigned high = in.byte();
     word = static_cast<std::uint16_t>(high * 256 + in.byte());
+  }
+
+  try {
+    StatementBudget budget;
+    simulate(words, starts, options, budget);
+  } catch (const OverBudget& over) {
+    options.seconds = static_cast<double>(over.tick) / kTicksPerSecond;
   }
 
   const std::int64_t limit = lastTickOf(options.seconds);
