@@ -2,7 +2,6 @@
 // Rows that share an encoder differ only in their forms.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <iterator>
 #include <string_view>
@@ -61,19 +60,12 @@ constexpr bool everyFormHasItsRow() {
 static_assert(everyFormHasItsRow());
 #endif
 
-// The rows' first bytes side by side: every line looks its mnemonic up, and one byte
-// rules out most rows before a full comparison.
-inline constexpr auto kMnemonicHeads = [] {
-  std::array<char, std::size(kMnemonics)> heads{};
-  for (std::size_t i = 0; i < heads.size(); ++i) heads[i] = kMnemonics[i].text.front();
-  return heads;
-}();
-
 // The row of `text`, or null when it is no mnemonic.
 constexpr const Mnemonic* findMnemonic(std::string_view text) {
   if (text.empty()) return nullptr;
-  for (std::size_t i = 0; i < kMnemonicHeads.size(); ++i)
-    if (kMnemonicHeads[i] == text.front() && kMnemonics[i].text == text) return &kMnemonics[i];
+  // Every line asks: the first byte rules out most rows before a full comparison.
+  for (const Mnemonic& m : kMnemonics)
+    if (m.text.front() == text.front() && m.text == text) return &m;
   return nullptr;
 }
 

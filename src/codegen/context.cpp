@@ -2,6 +2,7 @@
 #include "codegen/context.hpp"
 
 #include "runtime/spelling.hpp"
+#include "runtime/text.hpp"
 
 namespace nimtor {
 
@@ -16,12 +17,12 @@ constexpr std::size_t kMostLabelsSearched = 4096;
 std::optional<std::int64_t> AssemblerContext::findLabel(std::string_view name) {
   const std::optional<std::int64_t> address = labels.valueOf(name);
   if (address) return address;
-  std::string detail = "no label \"" + std::string(name) + "\"";
+  std::string detail = "no label " + quoted(name);
   if (explain && labels.size() <= kMostLabelsSearched) {
     ClosestSpelling closest(name);
     for (const NameTable::Entry& e : labels.sorted()) closest.consider(e.name);
     if (const std::optional<std::string_view> best = closest.best())
-      detail += "; did you mean \"" + std::string(*best) + "\"?";
+      detail += "; did you mean " + quoted(*best) + "?";
   }
   fail("label not found", name, std::move(detail));
   return std::nullopt;

@@ -16,13 +16,10 @@ void writeAddress(AssemblerContext& ctx) {
 }
 
 void emitWithoutWord(AssemblerContext& ctx, std::int64_t word) {
-  // Every statement's cell: formatted in place, as it is the most common text written.
-  char cell[48];
-  std::size_t size = writeHex(cell, ctx.locationCounter, 2);
-  cell[size++] = ' ';
-  size += writeHex(cell + size, word, 4);
-  for (int i = 0; i < 4; ++i) cell[size++] = ' ';
-  ctx.cell.append(cell, size);
+  writeAddress(ctx);
+  ctx.cell += ' ';
+  appendHex(ctx.cell, word, 4);
+  ctx.cell += "    ";
   ++ctx.locationCounter;
 }
 

@@ -2,9 +2,9 @@
 // the conditional jumps encode a forward skip count (5 bits) from the jump's own
 // address, whatever the segment.
 #include <algorithm>
+
 #include "codegen/emit.hpp"
 #include "codegen/encoders.hpp"
-
 #include "codegen/reading.hpp"
 #include "isa/operand_codes.hpp"
 #include "runtime/text.hpp"

@@ -40,10 +40,6 @@ void warnMisread(AssemblerContext& ctx, std::string_view token, std::size_t used
 
 }  // namespace
 
-std::string quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
 std::optional<unsigned> readVariable(AssemblerContext& ctx, std::string_view token) {
   const std::optional<unsigned> x = parseVariable(token);
   if (!x)

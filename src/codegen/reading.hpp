@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "codegen/context.hpp"
+#include "runtime/text.hpp"
 #include "source/operands.hpp"
 
 namespace nimtor {
@@ -18,8 +19,5 @@ std::optional<std::int64_t> readDecimal(AssemblerContext& ctx, std::string_view 
 
 // The variable `token` names, or none with "wrong variable".
 std::optional<unsigned> readVariable(AssemblerContext& ctx, std::string_view token);
-
-// "text" in double quotes, as notes name a token.
-std::string quoted(std::string_view text);
 
 }  // namespace nimtor

@@ -105,8 +105,9 @@ int assembleSource(const std::string& sourceName, const Options& options, std::i
   std::ostringstream discarded;
   std::ostream& lines = options.json ? discarded : console;
   const bool fromInput = sourceName == kStandardInput;
+  // Every output is BASE.ext: the -o name, or the source's name without its extension.
   const std::string base = options.base.value_or(changeFileExt(sourceName, ""));
-  const std::string objectName = options.base ? base + ".hex" : changeFileExt(sourceName, ".hex");
+  const std::string objectName = base + ".hex";
   if (!options.quiet) {
     say(lines, kBanner);
     say(lines, "source file " + sourceName);
@@ -132,8 +133,7 @@ int assembleSource(const std::string& sourceName, const Options& options, std::i
     return kExitFileFaults;
   }
   std::ofstream list;
-  if (!createOutput(list, source,
-                    options.base ? base + ".lst" : changeFileExt(sourceName, ".lst"))) {
+  if (!createOutput(list, source, base + ".lst")) {
     // No pass runs and no binary file is written: an empty program would be no more
     // than a guess. The object file stays empty.
     fileFault("Can't create list file!");
@@ -168,9 +168,7 @@ int assembleSource(const std::string& sourceName, const Options& options, std::i
   }
   std::ostringstream bits;
   writeBinaryFile(bits, program);
-  std::optional<std::string> fault =
-      writeWholeFile(source, options.base ? base + ".bin" : changeFileExt(sourceName, ".bin"),
-                     bits.str(), "binary");
+  std::optional<std::string> fault = writeWholeFile(source, base + ".bin", bits.str(), "binary");
   if (!fault && options.emitC) {
     std::ostringstream header;
     writeCHeader(header, program, fs::path(base).filename().string(), diagnosticName);

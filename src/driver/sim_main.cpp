@@ -21,6 +21,7 @@
 #include "disasm/program_file.hpp"
 #include "driver/input_file.hpp"
 #include "driver/run.hpp"
+#include "runtime/text.hpp"
 #include "sim/event_csv.hpp"
 #include "sim/output_csv.hpp"
 #include "sim/recording.hpp"
@@ -29,6 +30,7 @@
 #include "sim/terminal_view.hpp"
 #include "sim/trace_writer.hpp"
 #include "sim/vcd_writer.hpp"
+#include "source/operands.hpp"
 
 namespace {
 
@@ -100,28 +102,12 @@ struct Command {
   bool warnings = true;
 };
 
-// A time as the language writes one: digits with an optional point and exponent, from 0
-// to the longest run the engines model. No sign, no hexadecimal, no inf or nan.
+// A time as the language writes one, without a sign, from 0 to the longest run the engines
+// model: no hexadecimal, inf or nan.
 std::optional<double> parseSeconds(std::string_view text) {
-  std::size_t at = 0;
-  std::size_t digits = 0;
-  const auto skipDigits = [&] {
-    std::size_t n = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) ++n;
-    return n;
-  };
-  digits += skipDigits();
-  if (at < text.size() && text[at] == '.') {
-    ++at;
-    digits += skipDigits();
-  }
-  if (digits == 0) return std::nullopt;
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    if (skipDigits() == 0) return std::nullopt;
-  }
-  if (at != text.size()) return std::nullopt;
+  if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.') ||
+      nimtor::timeLength(text) != text.size())
+    return std::nullopt;
   // The program never sets a locale, so the decimal point is '.'.
   const double seconds = std::strtod(std::string(text).c_str(), nullptr);
   if (!(seconds <= sim::kMaxSeconds)) return std::nullopt;
@@ -210,8 +196,8 @@ std::optional<std::string> parseCommandLine(int argc, char** argv, Command& comm
         const std::string_view time = rest.substr(0, comma);
         const std::optional<double> t = parseSeconds(time);
         if (!t) {
-          return "--trigger-at " + *value + ": \"" + std::string(time) +
-                 "\" is not a time from 0 to 1000000 seconds";
+          return "--trigger-at " + *value + ": " + nimtor::quoted(time) +
+                 " is not a time from 0 to 1000000 seconds";
         }
         command.options.triggerAt.push_back(*t);
         if (comma == std::string_view::npos) break;

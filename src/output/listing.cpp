@@ -2,8 +2,6 @@
 #include "output/listing.hpp"
 
 #include <charconv>
-#include <cstring>
-#include <vector>
 
 #include "isa/isa.hpp"
 #include "runtime/text.hpp"
@@ -36,31 +34,16 @@ void appendLabelCell(std::string& out, std::int64_t address) {
 
 void appendListingRow(std::string& out, std::int64_t lineNumber, std::string_view cell,
                       std::string_view text, std::string_view message) {
-  // The row is laid out in place: it is written for every line of the source.
-  constexpr std::string_view kErrorMarker = "error                          ^^^";
-  char number[24];
-  const auto digits = static_cast<std::size_t>(
-      std::to_chars(number, number + sizeof number, lineNumber).ptr - number);
-  const std::size_t pad = digits < 3 ? 3 - digits : 0;
-  const std::size_t error = message.empty() ? 0 : kErrorMarker.size() + message.size() + 2;
-  const std::size_t start = out.size();
-  out.resize(start + pad + digits + 1 + cell.size() + text.size() + 2 + error);
-  char* p = out.data() + start;
-  const auto put = [&p](std::string_view piece) {
-    std::memcpy(p, piece.data(), piece.size());
-    p += piece.size();
-  };
-  std::memset(p, ' ', pad);
-  p += pad;
-  put(std::string_view(number, digits));
-  put(" ");
-  put(cell);
-  put(text);
-  put("\r\n");
-  if (error == 0) return;
-  put(kErrorMarker);
-  put(message);
-  put("\r\n");
+  char digits[24];
+  const std::to_chars_result number = std::to_chars(digits, digits + sizeof digits, lineNumber);
+  const auto length = static_cast<std::size_t>(number.ptr - digits);
+  if (length < 3) out.append(3 - length, ' ');
+  out.append(digits, length);
+  ((out += ' ') += cell) += text;
+  out += "\r\n";
+  if (message.empty()) return;
+  (out += "error                          ^^^") += message;
+  out += "\r\n";
 }
 
 std::string memoryLine(std::int64_t words) {

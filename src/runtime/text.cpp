@@ -7,21 +7,22 @@
 
 namespace nimtor {
 
-std::size_t writeHex(char* out, std::int64_t value, int minDigits) {
+void appendHex(std::string& out, std::int64_t value, int minDigits) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   auto bits = static_cast<std::uint64_t>(value);
   if (value < 0 && value >= std::numeric_limits<std::int32_t>::min()) bits &= 0xFFFF'FFFFu;
-  int digits = 1;
-  while (digits < 16 && (bits >> (4 * digits)) != 0) ++digits;
-  const int width = digits > minDigits ? digits : minDigits;
-  for (int i = width - 1; i >= 0; --i, bits >>= 4)
-    out[i] = i >= width - 16 ? kDigits[bits & 0xF] : '0';
-  return static_cast<std::size_t>(width);
+  char text[16];
+  int digits = 0;
+  do {
+    text[15 - digits++] = kDigits[bits & 0xF];
+    bits >>= 4;
+  } while (bits != 0);
+  if (minDigits > digits) out.append(static_cast<std::size_t>(minDigits - digits), '0');
+  out.append(text + 16 - digits, static_cast<std::size_t>(digits));
 }
 
-void appendHex(std::string& out, std::int64_t value, int minDigits) {
-  char text[64];
-  out.append(text, writeHex(text, value, minDigits < 64 ? minDigits : 64));
+std::string quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
 }
 
 std::string intToHex(std::int64_t value, int minDigits) {

@@ -2,7 +2,6 @@
 // formatting services the assembler needs, with exact, locale-free output.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,11 +13,12 @@ namespace nimtor {
 // 32-bit values.
 std::string intToHex(std::int64_t value, int minDigits);
 void appendHex(std::string& out, std::int64_t value, int minDigits);
-// The same into `out`, which holds at least max(minDigits, 16) characters; returns the length.
-std::size_t writeHex(char* out, std::int64_t value, int minDigits);
 
 std::string intToStr(std::int64_t value);
 void appendDecimal(std::string& out, std::int64_t value);
+
+// "text" in double quotes, as messages name a token.
+std::string quoted(std::string_view text);
 
 // Replaces the extension of the last path component (from its last '.') or appends
 // `extension` when that component has none. Dots in directory names never count.

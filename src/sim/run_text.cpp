@@ -16,7 +16,8 @@ std::int64_t power10(int n) {
   return p;
 }
 
-// units × 10^-decimals, without trailing zeros after the point.
+}  // namespace
+
 std::string decimalText(std::int64_t units, int decimals) {
   const std::int64_t scale = power10(decimals);
   std::string text = std::to_string(units / scale);
@@ -27,7 +28,9 @@ std::string decimalText(std::int64_t units, int decimals) {
   return text;
 }
 
-}  // namespace
+std::string laneName(std::size_t output) {
+  return output == kAuxOutput ? "aux" : "LED " + std::to_string(output + 1);
+}
 
 std::string secondsText(std::int64_t tick, int decimals) {
   const std::int64_t scale = power10(decimals);

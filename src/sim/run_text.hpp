@@ -1,7 +1,8 @@
-// Texts the pictures of a run share: times in seconds, round-numbered time axes, and
-// how an engine or the run ended, in words.
+// Texts the pictures of a run share: times in seconds, round-numbered time axes, the
+// outputs' names, and how an engine or the run ended, in words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@ namespace nimtor::sim {
 
 // The time of `tick` in seconds with `decimals` decimals (at most 9), a half up.
 std::string secondsText(std::int64_t tick, int decimals);
+// `units` × 10^-decimals (units not negative), without trailing zeros after the point.
+std::string decimalText(std::int64_t units, int decimals);
+
+// "LED 1" to "LED 9", "aux".
+std::string laneName(std::size_t output);
 
 struct AxisMark {
   double seconds = 0;

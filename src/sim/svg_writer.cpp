@@ -61,10 +61,6 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
-std::string laneName(std::size_t output) {
-  return output == kAuxOutput ? "aux" : "LED " + std::to_string(output + 1);
-}
-
 std::string shortKind(EventKind kind) {
   return kind == EventKind::Interrupt ? "int" : std::string(eventName(kind));
 }
@@ -76,19 +72,30 @@ struct Plot {
   double x(double tick) const { return left + width * tick / static_cast<double>(span); }
 };
 
-// The step line and the area under it, change by change.
-void exactLane(std::string& svg, const std::vector<LevelChange>& lane, const Plot& plot, double top,
-               const char* colour) {
-  const double bottom = top + kLaneHeight;
-  const auto y = [&](unsigned level) { return bottom - 2 - (kLaneHeight - 4) * level / 255.0; };
-  std::string line = "M" + num(plot.x(0)) + " " + num(y(lane.front().level));
-  for (std::size_t i = 1; i < lane.size(); ++i)
-    line += "H" + num(plot.x(static_cast<double>(lane[i].tick))) + "V" + num(y(lane[i].level));
-  line += "H" + num(plot.left + plot.width);
+// The y of `level` in a lane whose foot is at `bottom`.
+double levelY(double bottom, double level) {
+  return bottom - 2 - (kLaneHeight - 4) * level / 255.0;
+}
+
+// A lane's step line `line`, over the shaded area under it.
+void appendStepLine(std::string& svg, const std::string& line, const Plot& plot, double bottom,
+                    const char* colour) {
   svg += "<path d=\"" + line + "V" + num(bottom) + "H" + num(plot.left) + "Z\" fill=\"" + colour +
          "\" fill-opacity=\"0.18\" stroke=\"none\"/>\n";
   svg +=
       "<path d=\"" + line + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.5\"/>\n";
+}
+
+// The step line and the area under it, change by change.
+void exactLane(std::string& svg, const std::vector<LevelChange>& lane, const Plot& plot, double top,
+               const char* colour) {
+  const double bottom = top + kLaneHeight;
+  const auto y = [&](unsigned level) { return levelY(bottom, level); };
+  std::string line = "M" + num(plot.x(0)) + " " + num(y(lane.front().level));
+  for (std::size_t i = 1; i < lane.size(); ++i)
+    line += "H" + num(plot.x(static_cast<double>(lane[i].tick))) + "V" + num(y(lane[i].level));
+  line += "H" + num(plot.left + plot.width);
+  appendStepLine(svg, line, plot, bottom, colour);
 }
 
 // Each pixel column's mean level as a line over the area under it, and the band from
@@ -96,7 +103,7 @@ void exactLane(std::string& svg, const std::vector<LevelChange>& lane, const Plo
 void bandLane(std::string& svg, const Recording& recording, std::size_t output, const Plot& plot,
               double top, const char* colour) {
   const double bottom = top + kLaneHeight;
-  const auto y = [&](double level) { return bottom - 2 - (kLaneHeight - 4) * level / 255.0; };
+  const auto y = [&](double level) { return levelY(bottom, level); };
   const auto count = static_cast<std::size_t>(plot.width);
   const std::vector<ColumnLevel> columns = recording.columns(output, plot.span, count);
   std::string line = "M" + num(plot.left) + " " + num(y(columns.front().mean));
@@ -110,10 +117,7 @@ void bandLane(std::string& svg, const Recording& recording, std::size_t output, 
   }
   svg += "<path d=\"" + band + "\" fill=\"none\" stroke=\"" + colour +
          "\" stroke-opacity=\"0.25\" stroke-width=\"1\"/>\n";
-  svg += "<path d=\"" + line + "V" + num(bottom) + "H" + num(plot.left) + "Z\" fill=\"" + colour +
-         "\" fill-opacity=\"0.18\" stroke=\"none\"/>\n";
-  svg +=
-      "<path d=\"" + line + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.5\"/>\n";
+  appendStepLine(svg, line, plot, bottom, colour);
 }
 
 struct Marker {

@@ -26,22 +26,13 @@ std::string_view glyph(double mean, bool unicode) {
   return unicode ? kBlocks[1 + shade] : kAscii[1 + shade];
 }
 
-std::string laneName(std::size_t output) {
-  return output == kAuxOutput ? "aux" : "LED " + std::to_string(output + 1);
-}
-
 void pad(std::string& line, std::size_t width) {
   if (line.size() < width) line.append(width - line.size(), ' ');
 }
 
 // Seconds with up to four decimals, for a column's width.
 std::string approximateSeconds(double seconds) {
-  const auto units = static_cast<std::int64_t>(std::llround(seconds * 10000));
-  std::string text = std::to_string(units / 10000);
-  std::string fraction = std::to_string(units % 10000);
-  fraction.insert(0, 4 - fraction.size(), '0');
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  return fraction.empty() ? text : text + "." + fraction;
+  return decimalText(static_cast<std::int64_t>(std::llround(seconds * 10000)), 4);
 }
 
 // The ruler and its labels under the lanes.
