@@ -44,8 +44,9 @@ std::string printableText(std::string_view text) {
     const std::size_t length = utf8Length(text.substr(i));
     const auto lead = static_cast<unsigned char>(text[i]);
     // C1 controls are U+0080 to U+009F: C2 80 to C2 9F.
-    const bool control = lead < 0x20 || lead == 0x7F ||
-                         (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0);
+    const bool control =
+        lead < 0x20 || lead == 0x7F ||
+        (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0);
     if (length == 0 || control) {
       out += kReplacement;
       i += length == 0 ? 1 : length;

@@ -85,8 +85,9 @@ std::vector<Change> changes(const std::string& vcd) {
                        known ? std::stoll(bits, nullptr, 2) : -1);
     }
   }
-  std::stable_sort(all.begin(), all.end(),
-                   [](const Change& a, const Change& b) { return std::get<0>(a) < std::get<0>(b); });
+  std::stable_sort(all.begin(), all.end(), [](const Change& a, const Change& b) {
+    return std::get<0>(a) < std::get<0>(b);
+  });
   for (auto from = all.begin(); from != all.end();) {
     auto to = std::find_if(from, all.end(),
                            [&](const Change& c) { return std::get<0>(c) != std::get<0>(*from); });

@@ -288,8 +288,8 @@ TEST(SvgWriter, TitleFromAnyFileName) {
   };
   const Row kRows[] = {
       {"caf\xC3\xA9.src", "caf\xC3\xA9.src"},
-      {"caf\xE9.src", "caf\xEF\xBF\xBD.src"},
-      {"a\nb\x01<c>.src", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD&lt;c&gt;.src"},
+      {"caf\xE9.src", "caf\uFFFD.src"},
+      {"a\nb\x01<c>.src", "a\uFFFDb\uFFFD&lt;c&gt;.src"},
   };
   for (const Row& r : kRows) {
     SCOPED_TRACE(r.title);
