@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the dev suite, a bounded fuzzing run, the suite
-# again under the sanitizers, and the libraries compiled to WebAssembly. Installs what it
-# needs beyond the compilers, CMake, Ninja and GoogleTest (Debian packages; needs root).
+# again under the sanitizers, the libraries compiled to WebAssembly, the browser page, and
+# the packages. Installs what it needs beyond the compilers, CMake, Ninja and GoogleTest
+# (Debian packages; needs root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 missing=()
 command -v em++ > /dev/null || missing+=(emscripten)
 [ -d /usr/share/nodejs/acorn ] || missing+=(node-acorn)
+command -v dpkg-shlibdeps > /dev/null || missing+=(dpkg-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "run-all: please install ${missing[*]} (apt-get install ${missing[*]})" >&2
@@ -25,3 +27,8 @@ cmake --workflow --preset wasm
 # The browser playground: built into one HTML file, then tested in headless Chromium
 # against nimtor and the simulator (web/README.md).
 web/test.sh
+
+# The packages of the release build, with the page just built, installed into a scratch root
+# and run from there.
+cmake --workflow --preset package
+cmake --build --preset release --target check-packages

@@ -5,19 +5,28 @@
 #include <string>
 
 #include "runtime/text.hpp"
+#include "runtime/utf8.hpp"
 
 namespace nimtor {
 
 namespace {
 
-// `name` with every character outside [A-Za-z0-9_] as '_', and '_' before a leading digit.
+// `name` as the stem of C identifiers: each run of characters other than ASCII letters and
+// digits as one '_', none at either end, so that no name declared contains "__" or starts
+// with '_' (reserved in C and C++). A stem that would start with a digit, or be empty,
+// gets "nimtor" in front: "7seg" gives nimtor_7seg_program and NIMTOR_7SEG_H.
 std::string identifier(std::string_view name) {
   std::string id;
   for (char c : name) {
     const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    id += word ? c : '_';
+    if (word)
+      id += c;
+    else if (!id.empty() && id.back() != '_')
+      id += '_';
   }
-  if (id.empty() || (id.front() >= '0' && id.front() <= '9')) id.insert(0, 1, '_');
+  if (!id.empty() && id.back() == '_') id.pop_back();
+  if (id.empty()) return "nimtor";
+  if (id.front() >= '0' && id.front() <= '9') id.insert(0, "nimtor_");
   return id;
 }
 
@@ -26,10 +35,11 @@ std::string upper(std::string text) {
   return text;
 }
 
-// Anything that could end the comment or the line is left out of it.
+// Anything that could end the comment or the line is left out of it, and the rest is
+// valid UTF-8, which compilers may require of a source file.
 std::string commentText(std::string_view text) {
-  std::string safe;
-  for (char c : text) safe += (static_cast<unsigned char>(c) < 0x20 || c == '*') ? '?' : c;
+  std::string safe = printableText(text);
+  std::replace(safe.begin(), safe.end(), '*', '?');
   return safe;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/text.hpp"
+#include "runtime/utf8.hpp"
 #include "sim/run_text.hpp"
 
 namespace nimtor::sim {
@@ -38,9 +39,11 @@ std::string num(double v) {
   return text;
 }
 
+// XML text: a file name may hold bytes that are not UTF-8 and control characters, which
+// no XML document may contain, not even as character references.
 std::string escaped(std::string_view text) {
   std::string out;
-  for (char c : text) {
+  for (char c : printableText(text)) {
     switch (c) {
       case '&':
         out += "&amp;";

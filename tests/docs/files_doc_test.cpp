@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -66,6 +67,60 @@ TEST(FilesDocument, ExamplesAreTheRealOutput) {
   for (int i = 0; i < 89; ++i) rest += "0000000000000000\n";
   EXPECT_EQ(bin.substr(std::min(shown.size(), bin.size())), rest)
       << "the text says 89 more lines of sixteen 0 follow";
+}
+
+// The first fenced block of the document with the info string `info`.
+std::string block(std::string_view info) {
+  std::ifstream in(NIMTOR_SOURCE_DIR "/docs/files.md");
+  std::string text, line;
+  bool inBlock = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("```", 0) == 0) {
+      if (inBlock) return text;
+      inBlock = line.substr(3) == info;
+    } else if (inBlock) {
+      (text += line) += '\n';
+    }
+  }
+  return "";
+}
+
+// The make rule as a user copies it: a good source gives all four files; a bad one stops
+// make, leaves its listing and nothing a firmware could take for the program, and the next
+// make, once the source is mended, assembles again.
+TEST(FilesDocument, MakeRuleKeepsTheListingOfAFailedRun) {
+  if (std::system("command -v make > /dev/null 2>&1") != 0) GTEST_SKIP() << "no make";
+  const std::string makefile = block("make");
+  ASSERT_NE(makefile.find("nimtor"), std::string::npos) << "files.md shows no make rule";
+  TempDir dir;
+  writeBytes(dir / "Makefile", makefile);
+  writeBytes(dir / "good.src", ".segment main\n        set_pwm 255\n        end\n");
+  writeBytes(dir / "bad.src", ".segment main\n        set_pwm 300\n        end\n");
+  const std::string path =
+      "PATH=" + shellQuote(fs::path(NIMTOR_BINARY).parent_path().string()) + ":\"$PATH\"";
+  const auto make = [&](const std::string& target) {
+    return runIn(dir.path(), "make", {"--no-print-directory", target}, path);
+  };
+
+  const ProcessResult good = make("good.h");
+  EXPECT_EQ(good.status, 0) << good.err;
+  EXPECT_EQ(good.err, "");
+  for (const char* file : {"good.hex", "good.lst", "good.bin", "good.h"})
+    EXPECT_TRUE(fs::exists(dir / file)) << file;
+  EXPECT_EQ(make("good.hex").out, "make: 'good.hex' is up to date.\n");
+
+  const ProcessResult bad = make("bad.hex");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.rfind("bad.src:2:17: error: wrong argument", 0), 0u) << bad.err;
+  EXPECT_NE(readBytes(dir / "bad.lst").find("^^^wrong argument"), std::string::npos);
+  for (const char* file : {"bad.hex", "bad.bin", "bad.h"})
+    EXPECT_FALSE(fs::exists(dir / file)) << file;
+  EXPECT_EQ(make("bad.h").status, 2) << "a failed source's header looks up to date";
+
+  writeBytes(dir / "bad.src", ".segment main\n        set_pwm 200\n        end\n");
+  const ProcessResult mended = make("bad.hex");
+  EXPECT_EQ(mended.status, 0) << mended.err;
+  EXPECT_TRUE(fs::exists(dir / "bad.h"));
 }
 
 }  // namespace

@@ -279,6 +279,28 @@ TEST(SvgWriter, WellFormedWithALanePerLitOutputAndTheEvents) {
   EXPECT_EQ(count(svg, ">Run: every engine stopped at 0.0049 s</text>"), 1u);
 }
 
+// A file name is bytes: none that XML forbids may reach the document.
+TEST(SvgWriter, TitleFromAnyFileName) {
+  const Recording recording = recordingOf(kViewFixture, seconds(1));
+  struct Row {
+    std::string_view title;
+    std::string_view shown;
+  };
+  const Row kRows[] = {
+      {"caf\xC3\xA9.src", "caf\xC3\xA9.src"},
+      {"caf\xE9.src", "caf\uFFFD.src"},
+      {"a\nb\x01<c>.src", "a\uFFFDb\uFFFD&lt;c&gt;.src"},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.title);
+    SvgOptions options;
+    options.title = r.title;
+    std::ostringstream out;
+    writeSvg(out, recording, options);
+    EXPECT_EQ(count(out.str(), ">" + std::string(r.shown) + "</"), 2u);
+  }
+}
+
 TEST(SvgWriter, AFastAnimationKeepsItsSize) {
   // A minute of a blink that turns every tick: 122,880 changes on LED 1.
   const Recording recording = recordingOf(R"(

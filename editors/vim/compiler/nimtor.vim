@@ -13,7 +13,8 @@ endif
 let s:cpo_save = &cpo
 set cpo&vim
 
-CompilerSet makeprg=nimtor\ --diagnostics=gnu\ -q\ %
+" %:S quotes the name for the shell: a space or a quote in it must not split it.
+CompilerSet makeprg=nimtor\ --diagnostics=gnu\ -q\ %:S
 
 " Each message is followed by its source line and a caret line; those, and anything
 " else the assembler prints, are dropped rather than listed as invalid entries.
