@@ -91,15 +91,18 @@ struct Clash {
   std::string reason;
 };
 
-std::optional<Clash> findClash(const std::vector<Output>& outputs,
+// `sources` are all the run's: a later one must not be written over before it is read.
+std::optional<Clash> findClash(const std::vector<Output>& outputs, std::string_view current,
                                const std::vector<std::string>& sources) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const std::string& name = outputs[i].name;
     for (const std::string& source : sources) {
+      // Any kind of file counts here, a pipe too: a source is never written to.
       if (source == kStandardInput || !sameFile(source, name)) continue;
-      return Clash{i, name == source ? "is the source; no file written"
-                                     : "the same file as the source " + source +
-                                           "; no file written"};
+      const std::string what = name != source   ? "the same file as the source " + source
+                               : name == current ? std::string("is the source")
+                                                 : std::string("is a source of this run");
+      return Clash{i, what + "; no file written"};
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (sameRegularFile(outputs[j].name, name))
@@ -209,7 +212,7 @@ int SourceRun::run(std::istream& input, std::ostream& console) {
   }
 
   SourceReport report(reportOptions(), diagnosticName());
-  if (const std::optional<Clash> clash = findClash(outputs, options_.sources)) {
+  if (const std::optional<Clash> clash = findClash(outputs, sourceName_, options_.sources)) {
     // The console shows what a run would have shown up to the file that clashes: for the
     // object and list files nothing more, for the later files the whole assembly, which
     // is done in memory.
