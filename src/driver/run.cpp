@@ -33,9 +33,9 @@ constexpr std::string_view kStandardInput = "-";
 
 constexpr std::string_view kUsage =
     "Usage: nimtor [options] SOURCE...\n"
-    "Assembles engine programs for the KX9016 LED engines. Each SOURCE gives the object\n"
-    "file BASE.hex, the listing BASE.lst and the binary file BASE.bin beside it, where BASE\n"
-    "is SOURCE with its extension taken off: prog.src gives prog.hex, prog gives prog.hex.\n"
+    "Assembles engine programs for the KX9016 LED engines: SOURCE gives the object file\n"
+    "BASE.hex, the listing BASE.lst and the binary file BASE.bin beside it, BASE being\n"
+    "SOURCE without its extension (prog.src gives prog.hex, not prog.src.hex).\n"
     "\n"
     "  -o BASE            write BASE.hex, BASE.lst and BASE.bin (one source only)\n"
     "  -                  read the source from standard input (needs -o)\n"

@@ -73,8 +73,9 @@ constexpr std::string_view kUsage =
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
     "\n"
-    "Without output files the terminal view is printed. One FILE may be - for standard\n"
-    "output. Files are replaced only once the run is over and all were written in full.\n"
+    "Without output files or --json the terminal view is printed. One FILE may be - for\n"
+    "standard output. Files are replaced only once the run is over and all were written\n"
+    "in full.\n"
     "Exit status: 0 the run ended without an error event; 1 an error event, or a source\n"
     "with errors, over 96 words or with warnings under -Werror (not run); 2 a bad command\n"
     "line, an unreadable or damaged program file, or an output that could not be written.\n";
