@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -59,6 +60,9 @@ constexpr std::string_view kUsage =
 
 struct Options {
   std::vector<std::string> sources;
+  // Where each source path leads, links followed, to find one that an output would write
+  // over before it is read; looked up, not compared pairwise, as a run may name thousands.
+  std::map<fs::path, std::string> sourcePlaces;
   std::optional<std::string> base;  // -o
   bool quiet = false;
   bool warnings = true;
@@ -91,18 +95,22 @@ struct Clash {
   std::string reason;
 };
 
-// `sources` are all the run's: a later one must not be written over before it is read.
-std::optional<Clash> findClash(const std::vector<Output>& outputs, std::string_view current,
-                               const std::vector<std::string>& sources) {
+std::optional<Clash> findClash(const std::vector<Output>& outputs, const std::string& source,
+                               const Options& options) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const std::string& name = outputs[i].name;
-    for (const std::string& source : sources) {
-      // Any kind of file counts here, a pipe too: a source is never written to.
-      if (source == kStandardInput || !sameFile(source, name)) continue;
-      const std::string what = name != source   ? "the same file as the source " + source
-                               : name == current ? std::string("is the source")
-                                                 : std::string("is a source of this run");
-      return Clash{i, what + "; no file written"};
+    // Any kind of file counts here, a pipe too: a source is never written to. Another
+    // source is one too, as a later one must not be written over before it is read.
+    if (source != kStandardInput && sameFile(source, name)) {
+      return Clash{i, name == source ? "is the source; no file written"
+                                     : "the same file as the source " + source +
+                                           "; no file written"};
+    }
+    if (const auto other = options.sourcePlaces.find(followLinks(name));
+        other != options.sourcePlaces.end()) {
+      return Clash{i, (other->second == name ? std::string("is a source of this run")
+                                             : "the same file as the source " + other->second) +
+                          "; no file written"};
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (sameRegularFile(outputs[j].name, name))
@@ -135,10 +143,10 @@ class SourceRun {
  public:
   SourceRun(const Options& options, std::string sourceName, std::ostream& console,
             std::ostream& errors)
-      : options_(options), sourceName_(std::move(sourceName)),
+      : options_(options), sourceName_(std::move(sourceName)), console_(console),
         lines_(options.json ? discarded_ : console), errors_(errors) {}
 
-  int run(std::istream& input, std::ostream& console);
+  int run(std::istream& input);
 
  private:
   // The console's line for a file fault, then on standard error the file and the reason.
@@ -180,12 +188,15 @@ class SourceRun {
 
   const Options& options_;
   std::string sourceName_;
-  std::ostringstream discarded_;
+  std::ostream& console_;
+  // With --json standard output carries the document alone; a stream without a buffer
+  // drops the console lines.
+  std::ostream discarded_{nullptr};
   std::ostream& lines_;
   std::ostream& errors_;
 };
 
-int SourceRun::run(std::istream& input, std::ostream& console) {
+int SourceRun::run(std::istream& input) {
   const bool fromInput = sourceName_ == kStandardInput;
   // Every output is BASE.ext: the -o name, or the source's name without its extension.
   const std::string base = options_.base.value_or(changeFileExt(sourceName_, ""));
@@ -212,14 +223,15 @@ int SourceRun::run(std::istream& input, std::ostream& console) {
   }
 
   SourceReport report(reportOptions(), diagnosticName());
-  if (const std::optional<Clash> clash = findClash(outputs, sourceName_, options_.sources)) {
+  if (const std::optional<Clash> clash = findClash(outputs, sourceName_, options_)) {
     // The console shows what a run would have shown up to the file that clashes: for the
-    // object and list files nothing more, for the later files the whole assembly, which
-    // is done in memory.
+    // object and list files nothing more; the binary file and the header come after the
+    // passes, so for them the assembly is done, in memory.
     const Output& output = outputs[clash->output];
-    if (clash->output > 1) report.assemble(text.bytes, lines_, errors_, nullptr);
+    const bool afterPasses = clash->output >= 2;
+    if (afterPasses) report.assemble(text.bytes, lines_, errors_, nullptr);
     fileFault("Can't create " + std::string(output.what) + " file!", output.name, clash->reason);
-    if (clash->output > 1 && options_.json) report.writeJson(console);
+    if (afterPasses && options_.json) report.writeJson(console_);
     return kExitFileFaults;
   }
 
@@ -260,7 +272,7 @@ int SourceRun::run(std::istream& input, std::ostream& console) {
   }
   fileFaults = fileFaults || !written;
   const int status = sourceStatus(report);
-  if (options_.json) report.writeJson(console);
+  if (options_.json) report.writeJson(console_);
   return fileFaults ? kExitFileFaults : status;
 }
 
@@ -318,12 +330,14 @@ int runCommandLine(std::span<const char* const> args, std::istream& input, std::
     return usageFault(errors, "--json takes one source");
   const bool stdinSource = std::find(options.sources.begin(), options.sources.end(),
                                      kStandardInput) != options.sources.end();
+  for (const std::string& source : options.sources)
+    if (source != kStandardInput) options.sourcePlaces.emplace(followLinks(source), source);
   if (stdinSource && !options.base)
     return usageFault(errors, "a source read from standard input needs -o BASE");
   int status = kExitSuccess;
   for (const std::string& source : options.sources) {
     SourceRun run(options, source, console, errors);
-    status = std::max(status, run.run(input, console));
+    status = std::max(status, run.run(input));
   }
   return status;
 }

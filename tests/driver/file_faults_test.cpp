@@ -312,20 +312,40 @@ TEST(FileFaults, TwoOutputsAreOneFile) {
   }
 }
 
-// A source later on the command line is not written over by an earlier one's outputs.
+// A source later on the command line is not written over by an earlier one's outputs,
+// by its own name or through a link.
 TEST(FileFaults, OutputIsAnotherSourceOfTheRun) {
-  TempDir dir;
-  writeBytes(dir / "a.src", kSoundProgram);
-  writeBytes(dir / "a.hex", kProgram);  // a source that happens to be called a.hex
-  const Files before = filesOf(dir.path());
-  const ProcessResult run = runNimtor(dir.path(), {"a.src", "a.hex"});
-  EXPECT_EQ(run.out, startLines("a.src", "a.hex") + "Can't create object file!\n" +
-                         startLines("a.hex", "a.hex") + "Can't create object file!\n");
-  EXPECT_EQ(run.err,
-            "nimtor: a.hex: is a source of this run; no file written\n"
-            "nimtor: a.hex: is the source; no file written\n");
-  EXPECT_EQ(run.status, 2);
-  expectUntouchedExcept(before, filesOf(dir.path()), {});
+  struct Row {
+    std::string later;  // the second source: a.hex itself, or a link to it
+    std::string out, err;
+    std::set<std::string> changed;
+  };
+  const Row kRows[] = {
+      {"a.hex",
+       startLines("a.src", "a.hex") + "Can't create object file!\n" +
+           startLines("a.hex", "a.hex") + "Can't create object file!\n",
+       "nimtor: a.hex: is a source of this run; no file written\n"
+       "nimtor: a.hex: is the source; no file written\n",
+       {}},
+      {"b.src",
+       startLines("a.src", "a.hex") + "Can't create object file!\n" +
+           startLines("b.src", "b.hex") + kSummary,
+       "nimtor: a.hex: the same file as the source b.src; no file written\n",
+       {"b.hex", "b.lst", "b.bin"}},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.later);
+    TempDir dir;
+    writeBytes(dir / "a.src", kSoundProgram);
+    writeBytes(dir / "a.hex", kProgram);  // a source that happens to be called a.hex
+    if (r.later != "a.hex") fs::create_symlink("a.hex", dir / r.later);
+    const Files before = filesOf(dir.path());
+    const ProcessResult run = runNimtor(dir.path(), {"a.src", r.later});
+    EXPECT_EQ(run.out, r.out);
+    EXPECT_EQ(run.err, r.err);
+    EXPECT_EQ(run.status, 2);
+    expectUntouchedExcept(before, filesOf(dir.path()), r.changed);
+  }
 }
 
 // Outputs that lead to one device are written in place, as /dev/null takes any number.
