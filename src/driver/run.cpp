@@ -102,9 +102,9 @@ std::optional<Clash> findClash(const std::vector<Output>& outputs, const std::st
     // Any kind of file counts here, a pipe too: a source is never written to. Another
     // source is one too, as a later one must not be written over before it is read.
     if (source != kStandardInput && sameFile(source, name)) {
-      return Clash{i, name == source ? "is the source; no file written"
-                                     : "the same file as the source " + source +
-                                           "; no file written"};
+      return Clash{i, name == source
+                          ? "is the source; no file written"
+                          : "the same file as the source " + source + "; no file written"};
     }
     if (const auto other = options.sourcePlaces.find(followLinks(name));
         other != options.sourcePlaces.end()) {
@@ -143,8 +143,11 @@ class SourceRun {
  public:
   SourceRun(const Options& options, std::string sourceName, std::ostream& console,
             std::ostream& errors)
-      : options_(options), sourceName_(std::move(sourceName)), console_(console),
-        lines_(options.json ? discarded_ : console), errors_(errors) {}
+      : options_(options),
+        sourceName_(std::move(sourceName)),
+        console_(console),
+        lines_(options.json ? discarded_ : console),
+        errors_(errors) {}
 
   int run(std::istream& input);
 
@@ -200,9 +203,8 @@ int SourceRun::run(std::istream& input) {
   const bool fromInput = sourceName_ == kStandardInput;
   // Every output is BASE.ext: the -o name, or the source's name without its extension.
   const std::string base = options_.base.value_or(changeFileExt(sourceName_, ""));
-  std::vector<Output> outputs = {{base + ".hex", "object"},
-                                 {base + ".lst", "list"},
-                                 {base + ".bin", "binary"}};
+  std::vector<Output> outputs = {
+      {base + ".hex", "object"}, {base + ".lst", "list"}, {base + ".bin", "binary"}};
   if (options_.emitC) outputs.push_back({base + ".h", "header"});
   const Output& object = outputs[0];
   const Output& list = outputs[1];

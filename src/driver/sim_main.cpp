@@ -385,9 +385,9 @@ Loaded assembleSource(const Command& command, std::string_view name, std::string
   if (report.failed()) {
     const nimtor::AssemblerContext& ctx = report.context();
     std::cerr << console.str() << "nimtor-sim: " << name << ": not run: "
-              << (ctx.errorCount > 0                   ? "the source has errors"
-                  : nimtor::hasSourceFaults(ctx)       ? "the program needs more than 96 words"
-                                                       : "warnings treated as errors")
+              << (ctx.errorCount > 0             ? "the source has errors"
+                  : nimtor::hasSourceFaults(ctx) ? "the program needs more than 96 words"
+                                                 : "warnings treated as errors")
               << '\n'
               << std::flush;
     return kExitErrors;

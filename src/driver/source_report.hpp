@@ -13,11 +13,11 @@
 namespace nimtor {
 
 struct ReportOptions {
-  bool warnings = true;          // -w turns them off
+  bool warnings = true;           // -w turns them off
   bool warningsAsErrors = false;  // -Werror: shown warnings fail the assembly
-  bool gnu = false;              // --diagnostics=gnu: errors as compilers print them
-  bool json = false;             // --json: one document instead of the console lines
-  bool summary = true;           // the memory and error count lines (-q turns them off)
+  bool gnu = false;               // --diagnostics=gnu: errors as compilers print them
+  bool json = false;              // --json: one document instead of the console lines
+  bool summary = true;            // the memory and error count lines (-q turns them off)
 };
 
 class SourceReport {
