@@ -1,7 +1,8 @@
 // nimtor-dis: turns a program file that nimtor wrote (.hex or .bin, told apart by their
 // content) back into an engine program that assembles to the identical file. The input
 // is read and decoded in full before the output is opened, so a bad input never empties
-// an existing file, and the input itself is never written.
+// an existing file, and the input itself is never written, by whatever name or link.
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "disasm/program_file.hpp"
 #include "disasm/program_printer.hpp"
 #include "driver/input_file.hpp"
+#include "driver/paths.hpp"
 
 namespace {
 
@@ -27,9 +29,9 @@ constexpr std::string_view kUsage =
     "Turns a program file written by nimtor (FILE.hex or FILE.bin, recognised by content)\n"
     "back into an engine program that assembles to the identical file.\n"
     "\n"
-    "  -o OUT     write the program to OUT instead of standard output\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  -o OUT         write the program to OUT instead of standard output\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
     "Exit status: 0 on success, 2 when the arguments, the input or the output fail.\n";
 
@@ -43,12 +45,14 @@ int say(std::string_view text) {
   return std::cout ? kExitSuccess : fail("cannot write to standard output");
 }
 
-bool writeOutput(const fs::path& path, std::string_view text) {
+// The system's reason when the file could not be written.
+std::error_code writeOutput(const fs::path& path, std::string_view text) {
+  errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+  if (!out) return nimtor::lastSystemError();
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
-  return !out.fail();
+  return out.fail() ? nimtor::lastSystemError() : std::error_code();
 }
 
 }  // namespace
@@ -80,7 +84,8 @@ int main(int argc, char** argv) {
   if (!input) return fail("no input file (try --help)");
 
   const nimtor::InputFile in = nimtor::readInputFile(*input, kLargestInput);
-  if (in.fault == nimtor::ReadFault::CannotOpen) return fail("cannot read " + *input);
+  if (in.fault == nimtor::ReadFault::CannotOpen)
+    return fail("cannot read " + *input + ": " + in.error.message());
   if (in.fault == nimtor::ReadFault::TooLarge)
     return fail(*input + ": too large for a program file");
   const std::variant<nimtor::ProgramFile, nimtor::FileFault> file =
@@ -93,8 +98,8 @@ int main(int argc, char** argv) {
       std::get<nimtor::ProgramFile>(file), *input + ", disassembled by nimtor-dis " NIMTOR_VERSION);
 
   if (!output) return say(program);
-  std::error_code ec;
-  if (fs::equivalent(*input, *output, ec)) return fail(*output + " is the input file; not written");
-  if (!writeOutput(*output, program)) return fail("cannot write " + *output);
+  if (nimtor::sameFile(*input, *output)) return fail(*output + " is the input file; not written");
+  if (const std::error_code reason = writeOutput(*output, program))
+    return fail("cannot write " + *output + ": " + reason.message());
   return kExitSuccess;
 }

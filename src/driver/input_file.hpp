@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <istream>
 #include <string>
+#include <system_error>
 
 namespace nimtor {
 
@@ -14,10 +15,12 @@ enum class ReadFault { None, CannotOpen, TooLarge };
 struct InputFile {
   std::string bytes;
   ReadFault fault = ReadFault::None;
+  std::error_code error;  // the system's reason for CannotOpen, when it gave one
 };
 
 // A directory, or a file that cannot be opened or read to its end, is CannotOpen; one
-// holding more than `limit` bytes is TooLarge, read no further than the limit.
+// holding more than `limit` bytes is TooLarge, read no further than the limit. The
+// buffer never grows past limit + 1 bytes, so an endless input costs no more than that.
 InputFile readInputFile(const std::filesystem::path& path, std::size_t limit);
 
 // The same for a stream already open, such as standard input.

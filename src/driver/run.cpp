@@ -1,20 +1,24 @@
 // The driver. Per source, files are created in the order object, list, binary (then the
 // C header); the source is read once into memory (a pipe cannot be rewound) and both
-// passes walk that text. An output that is the source itself, by whatever path, is never
-// opened for writing. Only the exact option words below are options: any other argument
-// is a source path, as is every argument after "--".
+// passes walk that text. Before any file is created every output name is checked against
+// the sources and the other outputs, links followed: when one would be written over
+// another, none is. Only the exact option words below are options: any other argument is
+// a source path, as is every argument after "--".
 #include "driver/run.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "asm/report.hpp"
 #include "driver/input_file.hpp"
+#include "driver/paths.hpp"
+#include "driver/source_report.hpp"
 #include "output/c_header.hpp"
 #include "output/program_files.hpp"
 #include "runtime/text.hpp"
@@ -31,12 +35,15 @@ constexpr std::string_view kStandardInput = "-";
 constexpr std::string_view kUsage =
     "Usage: nimtor [options] SOURCE...\n"
     "Assembles engine programs for the KX9016 LED engines: SOURCE gives the object file\n"
-    "SOURCE.hex, the listing SOURCE.lst and the binary file SOURCE.bin beside it.\n"
+    "BASE.hex, the listing BASE.lst and the binary file BASE.bin beside it, BASE being\n"
+    "SOURCE without its extension (prog.src gives prog.hex, not prog.src.hex).\n"
     "\n"
     "  -o BASE            write BASE.hex, BASE.lst and BASE.bin (one source only)\n"
     "  -                  read the source from standard input (needs -o)\n"
     "  -q                 no banner and no summary on the console\n"
     "  -w                 no warnings\n"
+    "  -Werror, --warnings-as-errors\n"
+    "                     warnings fail the run as errors do (exit status 1)\n"
     "  --diagnostics=gnu  errors on standard error as FILE:LINE:COLUMN: error: ..., with\n"
     "                     the source line, a caret and what the short message leaves out\n"
     "  --json             one JSON document on standard output instead of the console lines\n"
@@ -46,15 +53,20 @@ constexpr std::string_view kUsage =
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "\n"
-    "Warnings go to standard error. Exit status: 0 success; 1 errors in a source or a\n"
-    "program over 96 words; 2 a bad command line, or a file that could not be read or\n"
-    "written (the worst of all sources).\n";
+    "Warnings go to standard error, and so does the reason a file failed. No output is\n"
+    "written over a source or another output: then none is written. Exit status: 0\n"
+    "success; 1 errors in a source or a program over 96 words; 2 a bad command line, or a\n"
+    "file that could not be read or written (the worst of all sources).\n";
 
 struct Options {
   std::vector<std::string> sources;
+  // Where each source path leads, links followed, to find one that an output would write
+  // over before it is read; looked up, not compared pairwise, as a run may name thousands.
+  std::map<fs::path, std::string> sourcePlaces;
   std::optional<std::string> base;  // -o
   bool quiet = false;
   bool warnings = true;
+  bool warningsAsErrors = false;
   bool gnu = false;
   bool json = false;
   bool emitC = false;
@@ -71,116 +83,199 @@ int usageFault(std::ostream& errors, std::string_view message) {
   return kExitFileFaults;
 }
 
-// Creates or empties `path`, unless it is the source file itself.
-bool createOutput(std::ofstream& out, const std::optional<fs::path>& source, const fs::path& path) {
-  std::error_code ec;
-  if (source && fs::exists(path, ec) && fs::equivalent(*source, path, ec)) return false;
-  out.open(path, std::ios::binary | std::ios::trunc);
-  return out.is_open();
-}
+// An output file of a run, in the order the run creates them.
+struct Output {
+  std::string name;
+  std::string_view what;  // as the console names it: "object", "list", ...
+};
 
-// Flushes and closes; false when anything written to the file was lost.
-bool closeOutput(std::ofstream& out) {
-  out.flush();
-  const bool written = !out.fail();
-  out.close();
-  return written && !out.fail();
-}
+// An output that would be written over a source or an earlier output, and why.
+struct Clash {
+  std::size_t output;  // index into the outputs
+  std::string reason;
+};
 
-// Writes a whole file from `text`; the console line of a fault, if any.
-std::optional<std::string> writeWholeFile(const std::optional<fs::path>& source,
-                                          const std::string& name, const std::string& text,
-                                          std::string_view what) {
-  std::ofstream out;
-  if (!createOutput(out, source, name)) return "Can't create " + std::string(what) + " file!";
-  out << text;
-  if (!closeOutput(out)) return "Can't write " + std::string(what) + " file!";
+std::optional<Clash> findClash(const std::vector<Output>& outputs, const std::string& source,
+                               const Options& options) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const std::string& name = outputs[i].name;
+    // Any kind of file counts here, a pipe too: a source is never written to. Another
+    // source is one too, as a later one must not be written over before it is read.
+    if (source != kStandardInput && sameFile(source, name)) {
+      return Clash{i, name == source
+                          ? "is the source; no file written"
+                          : "the same file as the source " + source + "; no file written"};
+    }
+    if (const auto other = options.sourcePlaces.find(followLinks(name));
+        other != options.sourcePlaces.end()) {
+      return Clash{i, (other->second == name ? std::string("is a source of this run")
+                                             : "the same file as the source " + other->second) +
+                          "; no file written"};
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (sameRegularFile(outputs[j].name, name))
+        return Clash{i, "the same file as " + outputs[j].name + "; no file written"};
+    }
+  }
   return std::nullopt;
 }
 
-// Assembles one source as a run of its own would; returns its exit status.
-int assembleSource(const std::string& sourceName, const Options& options, std::istream& input,
-                   std::ostream& console, std::ostream& errors) {
-  // In JSON mode standard output carries the document alone; file faults go to errors.
-  std::ostringstream discarded;
-  std::ostream& lines = options.json ? discarded : console;
-  const bool fromInput = sourceName == kStandardInput;
+// Creates or empties `path`; the system's reason when it cannot.
+std::error_code createOutput(std::ofstream& out, const fs::path& path) {
+  errno = 0;
+  out.open(path, std::ios::binary | std::ios::trunc);
+  return out.is_open() ? std::error_code() : lastSystemError();
+}
+
+// Flushes and closes; the reason when anything written to the file was lost.
+std::error_code closeOutput(std::ofstream& out) {
+  out.flush();
+  bool written = !out.fail();
+  std::error_code reason = written ? std::error_code() : lastSystemError();
+  errno = 0;
+  out.close();
+  if (written && out.fail()) reason = lastSystemError();
+  return reason;
+}
+
+// One source's run: the console, the reasons on standard error, the exit status.
+class SourceRun {
+ public:
+  SourceRun(const Options& options, std::string sourceName, std::ostream& console,
+            std::ostream& errors)
+      : options_(options),
+        sourceName_(std::move(sourceName)),
+        console_(console),
+        lines_(options.json ? discarded_ : console),
+        errors_(errors) {}
+
+  int run(std::istream& input);
+
+ private:
+  // The console's line for a file fault, then on standard error the file and the reason.
+  void fileFault(std::string_view message, std::string_view file, std::string_view reason) {
+    say(lines_, message);
+    // With --json the console lines are not shown: the line goes to standard error too.
+    if (options_.json) errors_ << "nimtor: " << sourceName_ << ": " << message << '\n';
+    errors_ << "nimtor: " << file << ": " << reason << '\n' << std::flush;
+  }
+  void fileFault(std::string_view message, std::string_view file, std::error_code reason) {
+    fileFault(message, file, reason.message());
+  }
+  // Writes a whole file from `text`; false after reporting a fault.
+  bool writeWholeFile(const Output& output, const std::string& text) {
+    std::ofstream out;
+    if (const std::error_code reason = createOutput(out, output.name)) {
+      fileFault("Can't create " + std::string(output.what) + " file!", output.name, reason);
+      return false;
+    }
+    out << text;
+    if (const std::error_code reason = closeOutput(out)) {
+      fileFault("Can't write " + std::string(output.what) + " file!", output.name, reason);
+      return false;
+    }
+    return true;
+  }
+  int sourceStatus(const SourceReport& report) {
+    if (report.warningsFailed())
+      errors_ << "nimtor: " << diagnosticName() << ": warnings treated as errors\n" << std::flush;
+    return report.failed() ? kExitSourceFaults : kExitSuccess;
+  }
+  std::string diagnosticName() const {
+    return sourceName_ == kStandardInput ? "<stdin>" : sourceName_;
+  }
+  ReportOptions reportOptions() const {
+    return {options_.warnings, options_.warningsAsErrors, options_.gnu, options_.json,
+            !options_.quiet};
+  }
+
+  const Options& options_;
+  std::string sourceName_;
+  std::ostream& console_;
+  // With --json standard output carries the document alone; a stream without a buffer
+  // drops the console lines.
+  std::ostream discarded_{nullptr};
+  std::ostream& lines_;
+  std::ostream& errors_;
+};
+
+int SourceRun::run(std::istream& input) {
+  const bool fromInput = sourceName_ == kStandardInput;
   // Every output is BASE.ext: the -o name, or the source's name without its extension.
-  const std::string base = options.base.value_or(changeFileExt(sourceName, ""));
-  const std::string objectName = base + ".hex";
-  if (!options.quiet) {
-    say(lines, kBanner);
-    say(lines, "source file " + sourceName);
-    say(lines, "output code file " + objectName);
+  const std::string base = options_.base.value_or(changeFileExt(sourceName_, ""));
+  std::vector<Output> outputs = {
+      {base + ".hex", "object"}, {base + ".lst", "list"}, {base + ".bin", "binary"}};
+  if (options_.emitC) outputs.push_back({base + ".h", "header"});
+  const Output& object = outputs[0];
+  const Output& list = outputs[1];
+  if (!options_.quiet) {
+    say(lines_, kBanner);
+    say(lines_, "source file " + sourceName_);
+    say(lines_, "output code file " + object.name);
   }
-  const std::optional<fs::path> source =
-      fromInput ? std::nullopt : std::optional<fs::path>(sourceName);
-  const InputFile text =
-      fromInput ? readInputStream(input, kLargestSource) : readInputFile(*source, kLargestSource);
-  const auto fileFault = [&](std::string_view message) {
-    say(lines, message);
-    if (options.json) errors << "nimtor: " << sourceName << ": " << message << '\n' << std::flush;
-  };
+  const InputFile text = fromInput ? readInputStream(input, kLargestSource)
+                                   : readInputFile(sourceName_, kLargestSource);
+  if (text.fault == ReadFault::TooLarge) {
+    fileFault("Can't open src file!", sourceName_, "longer than 1 GiB, not read");
+    return kExitFileFaults;
+  }
   if (text.fault != ReadFault::None) {
-    fileFault("Can't open src file!");
-    if (text.fault == ReadFault::TooLarge)
-      errors << "nimtor: " << sourceName << ": longer than 1 GiB, not read\n" << std::flush;
-    return kExitFileFaults;
-  }
-  std::ofstream object;
-  if (!createOutput(object, source, objectName)) {
-    fileFault("Can't create object file!");
-    return kExitFileFaults;
-  }
-  std::ofstream list;
-  if (!createOutput(list, source, base + ".lst")) {
-    // No pass runs and no binary file is written: an empty program would be no more
-    // than a guess. The object file stays empty.
-    fileFault("Can't create list file!");
-    if (!closeOutput(object)) fileFault("Can't write object file!");
+    fileFault("Can't open src file!", sourceName_, text.error);
     return kExitFileFaults;
   }
 
-  AssemblerContext ctx;
-  ctx.explain = options.gnu || options.json;
-  ctx.wantWarnings = options.warnings || options.json;
-  ListingWriter listing(list);
-  ConsoleReport report(lines, !options.gnu, !options.quiet);
-  const std::string diagnosticName = fromInput ? "<stdin>" : sourceName;
-  DiagnosticPrinter printer(errors, diagnosticName, options.warnings && !options.json,
-                            options.gnu && !options.json);
-  JsonReport json;
-  Sinks sinks{&listing, &report, &printer};
-  if (options.json) sinks.add(json);
-  runPasses(ctx, text.bytes, sinks);
-  listing.finish(ctx);
-  report.finish(ctx);
-  const Program program = programOf(ctx);
-  writeObjectFile(object, program);
+  SourceReport report(reportOptions(), diagnosticName());
+  if (const std::optional<Clash> clash = findClash(outputs, sourceName_, options_)) {
+    // The console shows what a run would have shown up to the file that clashes: for the
+    // object and list files nothing more; the binary file and the header come after the
+    // passes, so for them the assembly is done, in memory.
+    const Output& output = outputs[clash->output];
+    const bool afterPasses = clash->output >= 2;
+    if (afterPasses) report.assemble(text.bytes, lines_, errors_, nullptr);
+    fileFault("Can't create " + std::string(output.what) + " file!", output.name, clash->reason);
+    if (afterPasses && options_.json) report.writeJson(console_);
+    return kExitFileFaults;
+  }
+
+  std::ofstream objectFile;
+  if (const std::error_code reason = createOutput(objectFile, object.name)) {
+    fileFault("Can't create object file!", object.name, reason);
+    return kExitFileFaults;
+  }
+  std::ofstream listFile;
+  if (const std::error_code reason = createOutput(listFile, list.name)) {
+    // No pass runs and no binary file is written: an empty program would be no more
+    // than a guess. The object file stays empty.
+    fileFault("Can't create list file!", list.name, reason);
+    if (const std::error_code lost = closeOutput(objectFile))
+      fileFault("Can't write object file!", object.name, lost);
+    return kExitFileFaults;
+  }
+
+  report.assemble(text.bytes, lines_, errors_, &listFile);
+  const Program program = programOf(report.context());
+  writeObjectFile(objectFile, program);
   bool fileFaults = false;
-  if (!closeOutput(list)) {
-    fileFault("Can't write list file!");
+  if (const std::error_code reason = closeOutput(listFile)) {
+    fileFault("Can't write list file!", list.name, reason);
     fileFaults = true;
   }
-  if (!closeOutput(object)) {
-    fileFault("Can't write object file!");
+  if (const std::error_code reason = closeOutput(objectFile)) {
+    fileFault("Can't write object file!", object.name, reason);
     fileFaults = true;
   }
   std::ostringstream bits;
   writeBinaryFile(bits, program);
-  std::optional<std::string> fault = writeWholeFile(source, base + ".bin", bits.str(), "binary");
-  if (!fault && options.emitC) {
+  bool written = writeWholeFile(outputs[2], bits.str());
+  if (written && options_.emitC) {
     std::ostringstream header;
-    writeCHeader(header, program, fs::path(base).filename().string(), diagnosticName);
-    fault = writeWholeFile(source, base + ".h", header.str(), "header");
+    writeCHeader(header, program, fs::path(base).filename().string(), diagnosticName());
+    written = writeWholeFile(outputs[3], header.str());
   }
-  if (fault) {
-    fileFault(*fault);
-    fileFaults = true;
-  }
-  if (options.json) json.write(console, ctx, diagnosticName);
-  if (fileFaults) return kExitFileFaults;
-  return hasSourceFaults(ctx) ? kExitSourceFaults : kExitSuccess;
+  fileFaults = fileFaults || !written;
+  const int status = sourceStatus(report);
+  if (options_.json) report.writeJson(console_);
+  return fileFaults ? kExitFileFaults : status;
 }
 
 }  // namespace
@@ -210,6 +305,8 @@ int runCommandLine(std::span<const char* const> args, std::istream& input, std::
       options.quiet = true;
     } else if (arg == "-w") {
       options.warnings = false;
+    } else if (arg == "-Werror" || arg == "--warnings-as-errors") {
+      options.warningsAsErrors = true;
     } else if (arg == "--diagnostics=gnu") {
       options.gnu = true;
     } else if (arg == "--json") {
@@ -235,11 +332,15 @@ int runCommandLine(std::span<const char* const> args, std::istream& input, std::
     return usageFault(errors, "--json takes one source");
   const bool stdinSource = std::find(options.sources.begin(), options.sources.end(),
                                      kStandardInput) != options.sources.end();
+  for (const std::string& source : options.sources)
+    if (source != kStandardInput) options.sourcePlaces.emplace(followLinks(source), source);
   if (stdinSource && !options.base)
     return usageFault(errors, "a source read from standard input needs -o BASE");
   int status = kExitSuccess;
-  for (const std::string& source : options.sources)
-    status = std::max(status, assembleSource(source, options, input, console, errors));
+  for (const std::string& source : options.sources) {
+    SourceRun run(options, source, console, errors);
+    status = std::max(status, run.run(input));
+  }
   return status;
 }
 

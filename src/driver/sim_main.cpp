@@ -1,8 +1,10 @@
 // nimtor-sim: runs an engine program on the model of the three LED engines and shows what
 // its outputs do. Each output file is written under a temporary name beside it and renamed
 // over the old one only when the run is over and every file was written in full, so a
-// failed run never leaves a half-written file where a good one was.
+// failed run never leaves a half-written file where a good one was. A source is
+// assembled as nimtor assembles it, through the same report, options and all.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -17,10 +19,12 @@
 #include <variant>
 #include <vector>
 
-#include "asm/report.hpp"
+#include "api/playground.hpp"
 #include "disasm/program_file.hpp"
 #include "driver/input_file.hpp"
+#include "driver/paths.hpp"
 #include "driver/run.hpp"
+#include "driver/source_report.hpp"
 #include "runtime/text.hpp"
 #include "sim/event_csv.hpp"
 #include "sim/output_csv.hpp"
@@ -49,7 +53,8 @@ constexpr std::string_view kUsage =
     "source, told apart by content; a source is assembled in memory (- reads standard\n"
     "input).\n"
     "\n"
-    "  --seconds S         run S seconds of chip time, 0 to 1000000 (default 10)\n"
+    "  --seconds S         run S seconds of chip time, 0 to 1000000 (default 10); a time\n"
+    "                      is written as in a program (0.25, 1e-3), with or without s\n"
     "  --rd N              the shared variable rd at the start, 0 to 255 (default 0)\n"
     "  --trigger-at T,...  latch the external trigger e at these times in seconds\n"
     "  --csv FILE          the outputs' levels: a row for each tick at which one changed\n"
@@ -58,15 +63,22 @@ constexpr std::string_view kUsage =
     "  --svg FILE          a picture of the run\n"
     "  --trace FILE        every statement run, with the engine's state after it\n"
     "  --view              print the terminal view even with output files\n"
+    "  --json              print one JSON document instead of the terminal view: the\n"
+    "                      assembler's document for a source (as nimtor --json) and the\n"
+    "                      run's summary\n"
     "  -w                  no assembler warnings for a source\n"
+    "  -Werror, --warnings-as-errors\n"
+    "                      a source with warnings is not run, as one with errors\n"
+    "  --diagnostics=gnu   a source's errors on standard error as nimtor prints them\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
     "\n"
-    "Without output files the terminal view is printed. One FILE may be - for standard\n"
-    "output. Files are replaced only once the run is over and all were written in full.\n"
+    "Without output files or --json the terminal view is printed. One FILE may be - for\n"
+    "standard output. Files are replaced only once the run is over and all were written\n"
+    "in full.\n"
     "Exit status: 0 the run ended without an error event; 1 an error event, or a source\n"
-    "with errors or over 96 words (not run); 2 a bad command line, an unreadable or\n"
-    "damaged program file, or an output that could not be written.\n";
+    "with errors, over 96 words or with warnings under -Werror (not run); 2 a bad command\n"
+    "line, an unreadable or damaged program file, or an output that could not be written.\n";
 
 int fail(std::string_view message) {
   std::cerr << "nimtor-sim: " << message << '\n' << std::flush;
@@ -99,12 +111,14 @@ struct Command {
   sim::Options options;
   std::optional<std::string> outputs[kOutputKinds];
   bool view = false;
-  bool warnings = true;
+  nimtor::ReportOptions report;  // for a source; report.json also replaces the view
 };
 
 // A time as the language writes one, without a sign, from 0 to the longest run the engines
-// model: no hexadecimal, inf or nan.
+// model: no hexadecimal, inf or nan. The unit may follow, as in a program ("0.1s"); other
+// text after the number is a mistake on a command line.
 std::optional<double> parseSeconds(std::string_view text) {
+  if (text.ends_with('s')) text.remove_suffix(1);
   if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.') ||
       nimtor::timeLength(text) != text.size())
     return std::nullopt;
@@ -156,7 +170,15 @@ std::optional<std::string> parseCommandLine(int argc, char** argv, Command& comm
       continue;
     }
     if (arg == "-w") {
-      command.warnings = false;
+      command.report.warnings = false;
+      continue;
+    }
+    if (arg == "-Werror" || arg == "--warnings-as-errors") {
+      command.report.warningsAsErrors = true;
+      continue;
+    }
+    if (arg == "--json") {
+      command.report.json = true;
       continue;
     }
     // Options with a value: "--csv FILE" or "--csv=FILE".
@@ -166,7 +188,8 @@ std::optional<std::string> parseCommandLine(int argc, char** argv, Command& comm
       arg.resize(equals);
     }
     const auto known = [&](std::string_view name) { return arg == name; };
-    bool takesValue = known("--seconds") || known("--rd") || known("--trigger-at");
+    bool takesValue =
+        known("--seconds") || known("--rd") || known("--trigger-at") || known("--diagnostics");
     for (std::string_view name : kOutputOptions) takesValue = takesValue || known(name);
     if (!takesValue) return "unknown option " + std::string(argv[i]);
     if (!value) {
@@ -178,7 +201,10 @@ std::optional<std::string> parseCommandLine(int argc, char** argv, Command& comm
       given = true;
       return twice;
     };
-    if (arg == "--seconds") {
+    if (arg == "--diagnostics") {
+      if (*value != "gnu") return "--diagnostics " + *value + ": the one format is gnu";
+      command.report.gnu = true;
+    } else if (arg == "--seconds") {
       if (once(seconds)) return "option --seconds given twice";
       const std::optional<double> s = parseSeconds(*value);
       if (!s) return "--seconds " + *value + ": not a time from 0 to 1000000 seconds";
@@ -217,15 +243,6 @@ std::optional<std::string> parseCommandLine(int argc, char** argv, Command& comm
   return std::nullopt;
 }
 
-// Whether two paths name one file, whether or not it exists yet.
-bool samePlace(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  const fs::path x = fs::weakly_canonical(fs::absolute(a, ec), ec);
-  const fs::path y = fs::weakly_canonical(fs::absolute(b, ec), ec);
-  return !ec && x == y;
-}
-
 // The error line of outputs that clash with each other or with the program, or none.
 std::optional<std::string> checkOutputs(const Command& command) {
   std::optional<Output> toStandard;
@@ -241,11 +258,11 @@ std::optional<std::string> checkOutputs(const Command& command) {
       toStandard = kind;
       continue;
     }
-    if (command.program != kStandardStream && samePlace(command.program, *file))
+    if (command.program != kStandardStream && nimtor::sameFile(command.program, *file))
       return *file + " is the program file; not written";
     for (std::size_t j = 0; j < k; ++j) {
       if (command.outputs[j] && *command.outputs[j] != kStandardStream &&
-          samePlace(*command.outputs[j], *file)) {
+          nimtor::sameRegularFile(*command.outputs[j], *file)) {
         return std::string(optionOf(static_cast<Output>(j))) + " and " +
                std::string(optionOf(kind)) + " name the same file " + *file;
       }
@@ -253,6 +270,9 @@ std::optional<std::string> checkOutputs(const Command& command) {
   }
   if (toStandard && command.view)
     return "--view and " + std::string(optionOf(*toStandard)) + " - both go to standard output";
+  if (toStandard && command.report.json)
+    return "--json and " + std::string(optionOf(*toStandard)) + " - both go to standard output";
+  if (command.view && command.report.json) return "--view and --json both go to standard output";
   return std::nullopt;
 }
 
@@ -270,15 +290,18 @@ class OutputFile {
     if (!temporary_.empty()) fs::remove(temporary_, ec);
   }
 
-  bool open(const fs::path& path) {
+  // The system's reason when the file cannot be written.
+  std::error_code open(const fs::path& path) {
     std::error_code ec;
-    // Through a symbolic link, the file it names is replaced, not the link.
-    target_ = fs::is_symlink(fs::symlink_status(path, ec)) ? fs::weakly_canonical(path, ec) : path;
+    // Through a symbolic link, the file it names is replaced, not the link, also when
+    // that file is not there yet.
+    target_ = fs::is_symlink(fs::symlink_status(path, ec)) ? nimtor::followLinks(path) : path;
     const fs::file_status status = fs::status(target_, ec);
-    if (fs::is_directory(status)) return false;
+    if (fs::is_directory(status)) return std::make_error_code(std::errc::is_a_directory);
+    errno = 0;
     if (fs::exists(status) && !fs::is_regular_file(status)) {
       out_.open(target_, std::ios::binary);
-      return out_.is_open();
+      return out_.is_open() ? std::error_code() : nimtor::lastSystemError();
     }
     std::random_device seed;
     do {
@@ -287,32 +310,36 @@ class OutputFile {
       temporary_ += std::to_string(seed() % 1000000);
       temporary_ += ".tmp";
     } while (fs::exists(fs::symlink_status(temporary_, ec)));
+    errno = 0;
     out_.open(temporary_, std::ios::binary | std::ios::trunc);
     if (!out_.is_open()) {
       temporary_.clear();
-      return false;
+      return nimtor::lastSystemError();
     }
     if (fs::exists(status)) fs::permissions(temporary_, status.permissions(), ec);
-    return true;
+    return {};
   }
 
   std::ostream& stream() { return out_; }
 
-  // False when anything written was lost.
-  bool close() {
+  // The reason when anything written was lost.
+  std::error_code close() {
     out_.flush();
     const bool written = !out_.fail();
+    std::error_code reason = written ? std::error_code() : nimtor::lastSystemError();
+    errno = 0;
     out_.close();
-    return written && !out_.fail();
+    if (written && out_.fail()) reason = nimtor::lastSystemError();
+    return reason;
   }
 
-  bool commit() {
-    if (temporary_.empty()) return true;
+  std::error_code commit() {
+    if (temporary_.empty()) return {};
     std::error_code ec;
     fs::rename(temporary_, target_, ec);
-    if (ec) return false;
+    if (ec) return ec;
     temporary_.clear();
-    return true;
+    return {};
   }
 
  private:
@@ -339,28 +366,34 @@ std::string dumpDate() {
 // The program to run, or the exit status when there is none.
 using Loaded = std::variant<nimtor::ProgramFile, int>;
 
-// A source is assembled as nimtor assembles it, with its warnings on standard error; one
-// that nimtor would fail (errors, or more than the memory holds) is not run, and its
-// console lines go to standard error, as standard output belongs to the run.
-Loaded assembleSource(const Command& command, std::string_view name, std::string_view text) {
-  nimtor::AssemblerContext ctx;
+// A source is assembled as nimtor assembles it, with its diagnostics on standard error;
+// one that nimtor would fail (errors, more than the memory holds, warnings under -Werror)
+// is not run, and its console lines go to standard error, as standard output belongs to
+// the run. With --json, `document` gets the assembler's document without its line end.
+Loaded assembleSource(const Command& command, std::string_view name, std::string_view text,
+                      std::string& document) {
+  nimtor::SourceReport report(command.report, std::string(name));
   std::ostringstream console;
-  nimtor::ConsoleReport report(console, true, true);
-  nimtor::DiagnosticPrinter printer(std::cerr, std::string(name), command.warnings, false);
-  nimtor::Sinks sinks{&report, &printer};
-  nimtor::runPasses(ctx, text, sinks);
-  report.finish(ctx);
+  report.assemble(text, console, std::cerr, nullptr);
   std::cerr << std::flush;
-  if (nimtor::hasSourceFaults(ctx)) {
+  if (command.report.json) {
+    std::ostringstream json;
+    report.writeJson(json);
+    document = std::move(json).str();
+    if (document.ends_with('\n')) document.pop_back();
+  }
+  if (report.failed()) {
+    const nimtor::AssemblerContext& ctx = report.context();
     std::cerr << console.str() << "nimtor-sim: " << name << ": not run: "
-              << (ctx.errorCount > 0 ? "the source has errors"
-                                     : "the program needs more than 96 words")
+              << (ctx.errorCount > 0             ? "the source has errors"
+                  : nimtor::hasSourceFaults(ctx) ? "the program needs more than 96 words"
+                                                 : "warnings treated as errors")
               << '\n'
               << std::flush;
     return kExitErrors;
   }
   nimtor::ProgramFile file;
-  static_cast<nimtor::Program&>(file) = nimtor::programOf(ctx);
+  static_cast<nimtor::Program&>(file) = nimtor::programOf(report.context());
   return file;
 }
 
@@ -371,24 +404,50 @@ bool notAProgramFile(const nimtor::FileFault& fault) {
                              fault.message.starts_with("empty file"));
 }
 
-Loaded load(const Command& command) {
+Loaded load(const Command& command, std::string& document) {
   const bool fromInput = command.program == kStandardStream;
   const std::string name = fromInput ? "<stdin>" : command.program;
   const nimtor::InputFile in = fromInput
                                    ? nimtor::readInputStream(std::cin, nimtor::kLargestSource)
                                    : nimtor::readInputFile(command.program, nimtor::kLargestSource);
-  if (in.fault == nimtor::ReadFault::CannotOpen) return fail("cannot read " + name);
+  if (in.fault == nimtor::ReadFault::CannotOpen)
+    return fail("cannot read " + name + ": " + in.error.message());
   if (in.fault == nimtor::ReadFault::TooLarge) return fail(name + ": longer than 1 GiB, not read");
   std::variant<nimtor::ProgramFile, nimtor::FileFault> file = nimtor::readProgramFile(in.bytes);
   if (const auto* fault = std::get_if<nimtor::FileFault>(&file)) {
-    if (notAProgramFile(*fault)) return assembleSource(command, name, in.bytes);
+    if (notAProgramFile(*fault)) return assembleSource(command, name, in.bytes, document);
     const std::string where = fault->line == 0 ? "" : "line " + std::to_string(fault->line) + ": ";
     return fail(name + ": " + where + fault->message);
   }
   return std::get<nimtor::ProgramFile>(std::move(file));
 }
 
-int run(const Command& command, const nimtor::ProgramFile& program) {
+// Keeps the events for the JSON summary, as many as the playground keeps, and counts all.
+class EventRecord : public sim::Observer {
+ public:
+  explicit EventRecord(nimtor::api::RunRecord& run) : run_(run) {}
+  void event(const sim::Event& event) override {
+    ++run_.eventCount;
+    if (run_.events.size() < nimtor::api::RunLimits{}.events) run_.events.push_back(event);
+  }
+  bool wantsState() const override { return false; }
+
+ private:
+  nimtor::api::RunRecord& run_;
+};
+
+// The --json document: the assembler's for a source (null for a program file) and the
+// run's summary (null for a source that was not run).
+int sayJson(std::string_view assembly, std::string_view run) {
+  std::string out = "{\"assembly\":";
+  out += assembly.empty() ? "null" : assembly;
+  out += ",\"run\":";
+  out += run.empty() ? "null" : run;
+  out += "}\n";
+  return say(out);
+}
+
+int run(const Command& command, const nimtor::ProgramFile& program, std::string_view assembly) {
   const std::string title = command.program == kStandardStream ? "<stdin>" : command.program;
   std::unique_ptr<OutputFile> files[kOutputKinds];
   std::ostream* streams[kOutputKinds] = {};
@@ -401,12 +460,13 @@ int run(const Command& command, const nimtor::ProgramFile& program) {
       continue;
     }
     files[k] = std::make_unique<OutputFile>();
-    if (!files[k]->open(*command.outputs[k])) return fail("cannot write " + *command.outputs[k]);
+    if (const std::error_code reason = files[k]->open(*command.outputs[k]))
+      return fail("cannot write " + *command.outputs[k] + ": " + reason.message());
     streams[k] = &files[k]->stream();
   }
   const bool anyOutput = std::any_of(std::begin(command.outputs), std::end(command.outputs),
                                      [](const auto& o) { return o.has_value(); });
-  const bool view = command.view || !anyOutput;
+  const bool view = command.view || (!anyOutput && !command.report.json);
 
   const std::vector<std::int64_t> starts = sim::engineStarts(program);
   std::vector<std::unique_ptr<sim::Observer>> writers;
@@ -426,16 +486,21 @@ int run(const Command& command, const nimtor::ProgramFile& program) {
   std::vector<sim::Observer*> observers;
   for (const auto& w : writers) observers.push_back(w.get());
   if (view || stream(Output::Svg)) observers.push_back(&recording);
+  nimtor::api::RunRecord record;
+  EventRecord events(record);
+  if (command.report.json) observers.push_back(&events);
   sim::Fanout fanout(observers);
   sim::Observer& observer = observers.size() == 1 ? *observers.front() : fanout;
   const sim::RunResult result = sim::simulate(program.words, starts, command.options, observer);
+  record.result = result;
   if (std::ostream* out = stream(Output::Svg)) sim::writeSvg(*out, recording, {title, 1200});
 
   bool written = true;
   for (std::size_t k = 0; k < kOutputKinds; ++k) {
-    if (files[k] && !files[k]->close()) {
+    if (!files[k]) continue;
+    if (const std::error_code reason = files[k]->close()) {
       written = false;
-      fail("cannot write " + *command.outputs[k]);
+      fail("cannot write " + *command.outputs[k] + ": " + reason.message());
     }
   }
   if (standardTaken && !(std::cout << std::flush)) {
@@ -444,12 +509,19 @@ int run(const Command& command, const nimtor::ProgramFile& program) {
   }
   if (!written) return kExitFailure;
   for (std::size_t k = 0; k < kOutputKinds; ++k) {
-    if (files[k] && !files[k]->commit()) return fail("cannot write " + *command.outputs[k]);
+    if (!files[k]) continue;
+    if (const std::error_code reason = files[k]->commit())
+      return fail("cannot write " + *command.outputs[k] + ": " + reason.message());
   }
   if (view) {
     sim::writeTerminalView(std::cout, recording, {title});
     std::cout << std::flush;
     if (!std::cout) return fail("cannot write to standard output");
+  }
+  if (command.report.json) {
+    std::string summary = nimtor::api::runSummaryJson(record);
+    if (summary.ends_with('\n')) summary.pop_back();
+    if (const int status = sayJson(assembly, summary); status != kExitRan) return status;
   }
   return result.errors ? kExitErrors : kExitRan;
 }
@@ -463,7 +535,12 @@ int main(int argc, char** argv) {
   if (command.action == Action::Help) return say(kUsage);
   if (command.action == Action::Version) return say("nimtor-sim " NIMTOR_VERSION "\n");
   if (const std::optional<std::string> clash = checkOutputs(command)) return fail(*clash);
-  const Loaded loaded = load(command);
-  if (const int* status = std::get_if<int>(&loaded)) return *status;
-  return run(command, std::get<nimtor::ProgramFile>(loaded));
+  std::string assembly;
+  const Loaded loaded = load(command, assembly);
+  if (const int* status = std::get_if<int>(&loaded)) {
+    // A source that was not run still has its document.
+    const int shown = assembly.empty() ? kExitRan : sayJson(assembly, {});
+    return std::max(*status, shown);
+  }
+  return run(command, std::get<nimtor::ProgramFile>(loaded), assembly);
 }

@@ -67,14 +67,20 @@ TEST(DisCommandLine, WritesToTheOutputFileItIsGiven) {
 
 TEST(DisCommandLine, HelpAndVersion) {
   TempDir dir;
-  const ProcessResult version = runDis(dir.path(), {"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "nimtor-dis " NIMTOR_VERSION "\n");
+  for (const char* option : {"--version", "-V"}) {
+    SCOPED_TRACE(option);
+    const ProcessResult version = runDis(dir.path(), {option});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "nimtor-dis " NIMTOR_VERSION "\n");
+  }
   for (const char* option : {"--help", "-h"}) {
     SCOPED_TRACE(option);
     const ProcessResult help = runDis(dir.path(), {option});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: nimtor-dis [-o OUT] FILE\n", 0), 0u) << help.out;
+    // The short forms it accepts are listed too.
+    EXPECT_NE(help.out.find("  -h, --help "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("  -V, --version "), std::string::npos) << help.out;
     EXPECT_EQ(help.err, "");
   }
 }
@@ -91,8 +97,8 @@ TEST(DisCommandLine, FailuresLeaveEveryFileAlone) {
       {{"-x", "prog.hex"}, "nimtor-dis: unknown option -x (try --help)\n"},
       {{"prog.hex", "-o"}, "nimtor-dis: option -o needs a file name (try --help)\n"},
       {{"prog.hex", "prog.bin"}, "nimtor-dis: more than one input file (try --help)\n"},
-      {{"missing.hex"}, "nimtor-dis: cannot read missing.hex\n"},
-      {{"sub"}, "nimtor-dis: cannot read sub\n"},
+      {{"missing.hex"}, "nimtor-dis: cannot read missing.hex: No such file or directory\n"},
+      {{"sub"}, "nimtor-dis: cannot read sub: Is a directory\n"},
       {{"prog.src", "-o", "out.src"},
        "nimtor-dis: prog.src: not a program file written by nimtor (.hex or .bin)\n"},
       {{"short.hex", "-o", "out.src"},
@@ -101,7 +107,12 @@ TEST(DisCommandLine, FailuresLeaveEveryFileAlone) {
        "nimtor-dis: short.bin: truncated binary file: 3 of 99 lines\n"},
       {{"empty.hex"}, "nimtor-dis: empty.hex: empty file, not a program file\n"},
       {{"prog.hex", "-o", "./prog.hex"}, "nimtor-dis: ./prog.hex is the input file; not written\n"},
-      {{"prog.hex", "-o", "sub"}, "nimtor-dis: cannot write sub\n"},
+      {{"prog.hex", "-o", "link.hex"}, "nimtor-dis: link.hex is the input file; not written\n"},
+      {{"prog.hex", "-o", "hard.hex"}, "nimtor-dis: hard.hex is the input file; not written\n"},
+      {{"link.hex", "-o", "prog.hex"}, "nimtor-dis: prog.hex is the input file; not written\n"},
+      {{"prog.hex", "-o", "sub"}, "nimtor-dis: cannot write sub: Is a directory\n"},
+      {{"prog.hex", "-o", "nowhere/out.src"},
+       "nimtor-dis: cannot write nowhere/out.src: No such file or directory\n"},
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.err);
@@ -113,6 +124,8 @@ TEST(DisCommandLine, FailuresLeaveEveryFileAlone) {
     writeBytes(dir / "empty.hex", "");
     writeBytes(dir / "out.src", "keep me");
     fs::create_directory(dir / "sub");
+    fs::create_symlink("prog.hex", dir / "link.hex");
+    fs::create_hard_link(dir / "prog.hex", dir / "hard.hex");
     const auto before = snapshot(dir.path());
     const ProcessResult r = runDis(dir.path(), row.args);
     EXPECT_EQ(r.status, 2);

@@ -20,6 +20,8 @@ TEST(CommandLine, HelpAndVersion) {
     const ProcessResult run = runNimtor(dir.path(), {help});
     EXPECT_EQ(run.out.substr(0, 34), "Usage: nimtor [options] SOURCE...\n");
     EXPECT_NE(run.out.find("--diagnostics=gnu"), std::string::npos);
+    // The extension is replaced, not added to.
+    EXPECT_NE(run.out.find("prog.src gives prog.hex"), std::string::npos) << run.out;
     EXPECT_EQ(run.status, 0);
   }
   // Every program reports the one version of the project.

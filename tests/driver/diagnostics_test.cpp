@@ -3,8 +3,10 @@
 // options and standard error add.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/assembly.hpp"
 #include "support/process.hpp"
@@ -211,6 +213,49 @@ TEST(Warnings, KeepTheirPlaceAmongTheConsoleLines) {
                          "line 2 error: wrong syntax\n" + "o.src:3:6" + warning +
                          "Free memory: 94\nErrors: 1\n");
   EXPECT_EQ(run.status, 1);
+}
+
+// -Werror makes the warnings a run shows fail it (status 1) and says so on standard error;
+// the console lines and files stay those of a plain run. Warnings -w hides fail nothing.
+TEST(Warnings, AsErrorsFailTheRun) {
+  constexpr std::string_view kWarned = "ld rd, 24\nrst\n";
+  constexpr std::string_view kClean = "ld ra, 24\nrst\n";
+  constexpr std::string_view kBoth = "ld rd, 24\nfoo\n";
+  const std::string kNote = "nimtor: p.src: warnings treated as errors\n";
+  struct Row {
+    std::vector<std::string> options;
+    std::string_view source;
+    int status;
+    bool note;  // standard error ends with kNote
+  };
+  const Row kRows[] = {
+      {{}, kWarned, 0, false},
+      {{"-Werror"}, kWarned, 1, true},
+      {{"--warnings-as-errors"}, kWarned, 1, true},
+      {{"-Werror", "-w"}, kWarned, 0, false},
+      {{"-Werror"}, kClean, 0, false},
+      {{"-Werror"}, kBoth, 1, false},  // failed by its error already
+      {{"-Werror", "--json"}, kWarned, 1, true},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(::testing::PrintToString(r.options) + " " + std::string(r.source));
+    TempDir dir;
+    writeBytes(dir / "p.src", r.source);
+    std::vector<std::string> args = r.options;
+    args.push_back("p.src");
+    const ProcessResult run = runNimtor(dir.path(), args);
+    const Assembly a = assembleText(r.source);
+    EXPECT_EQ(run.status, r.status);
+    if (std::find(r.options.begin(), r.options.end(), "--json") == r.options.end()) {
+      EXPECT_EQ(run.out, startLines("p.src", "p.hex") + a.console);
+    }
+    const bool noted = run.err.size() >= kNote.size() &&
+                       run.err.substr(run.err.size() - kNote.size()) == kNote;
+    EXPECT_EQ(noted, r.note) << run.err;
+    EXPECT_EQ(readBytes(dir / "p.lst"), a.list);
+    EXPECT_EQ(readBytes(dir / "p.hex"), a.object);
+    EXPECT_EQ(readBytes(dir / "p.bin"), a.binary);
+  }
 }
 
 // Errors as compilers print them, with what the short message leaves out: the token, the

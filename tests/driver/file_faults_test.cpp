@@ -1,12 +1,14 @@
 // File faults through the real binary, with nothing lost: for every output that cannot be
 // created or written, every source that is also an output, and unusual kinds of source and
-// path, the exact console lines, the exit status, and proof that every file the run must
-// leave alone (the source, older outputs) is byte for byte as it was.
+// path, the exact console lines, the file and reason on standard error, the exit status,
+// and proof that every file the run must leave alone (the source, older outputs) is byte
+// for byte as it was.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/assembly.hpp"
 #include "support/process.hpp"
@@ -86,7 +88,7 @@ TEST(FileFaults, OutputIsADirectory) {
     const Files before = filesOf(dir.path());
     const ProcessResult run = runNimtor(dir.path(), {"p.src"});
     EXPECT_EQ(run.out, startLines("p.src", "p.hex") + r.console);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "nimtor: p" + r.ext + ": Is a directory\n");
     EXPECT_EQ(run.status, 2);
     const Files after = filesOf(dir.path());
     expectUntouchedExcept(before, after, r.changed);
@@ -134,7 +136,7 @@ TEST(FileFaults, OutputIsASymlinkToAFullDevice) {
     const Files before = filesOf(dir.path());
     const ProcessResult run = runNimtor(dir.path(), {"p.src"});
     EXPECT_EQ(run.out, startLines("p.src", "p.hex") + r.console);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "nimtor: p" + r.ext + ": No space left on device\n");
     EXPECT_EQ(run.status, 2);
     const Files after = filesOf(dir.path());
     expectUntouchedExcept(before, after, r.changed);  // the source and the link itself
@@ -165,6 +167,10 @@ TEST(FileFaults, TwoFaultsInOneRunAreBothReported) {
   EXPECT_EQ(run.out, startLines("p.src", "p.hex") + kSummary +
                          "Can't write list file!\nCan't write object file!\n"
                          "Can't create binary file!\n");
+  // Two outputs into one device are no clash: a device is written in place.
+  EXPECT_EQ(run.err,
+            "nimtor: p.lst: No space left on device\nnimtor: p.hex: No space left on device\n"
+            "nimtor: p.bin: Is a directory\n");
   EXPECT_EQ(run.status, 2);
   expectUntouchedExcept(before, filesOf(dir.path()), {});
 }
@@ -178,61 +184,56 @@ TEST(FileFaults, DanglingSymlinkIntoAMissingDirectory) {
   const Files before = filesOf(dir.path());
   const ProcessResult run = runNimtor(dir.path(), {"p.src"});
   EXPECT_EQ(run.out, startLines("p.src", "p.hex") + "Can't create object file!\n");
+  EXPECT_EQ(run.err, "nimtor: p.hex: No such file or directory\n");
   EXPECT_EQ(run.status, 2);
   expectUntouchedExcept(before, filesOf(dir.path()), {});
 }
 #endif
 
-// A source whose own name is one of the outputs is never written over: that output counts
-// as not created, with that file's message and consequences.
+// A source whose own name is one of the outputs is never written over, and no other
+// output is written either: the console shows what the run shows up to that file (for
+// the binary file the whole assembly, done in memory), then that file's line.
 TEST(FileFaults, SourceNamedLikeAnOutput) {
   struct Row {
+    std::vector<std::string> args;
     std::string source;
     std::string console;
-    std::set<std::string> changed;
   };
   const Row kRows[] = {
-      {"x.hex", "Can't create object file!\n", {}},
-      {"x.lst", "Can't create list file!\n", {"x.hex"}},
-      {"x.bin", kSummary + "Can't create binary file!\n", {"x.hex", "x.lst"}},
+      {{}, "x.hex", "Can't create object file!\n"},
+      {{}, "x.lst", "Can't create list file!\n"},
+      {{}, "x.bin", kSummary + "Can't create binary file!\n"},
+      {{"--emit=c"}, "x.h", kSummary + "Can't create header file!\n"},
   };
-  const Expected sound = expectedFiles();
   for (const Row& r : kRows) {
     SCOPED_TRACE(r.source);
     TempDir dir;
     seedOldOutputs(dir, "x");
     writeBytes(dir / r.source, kProgram);
     const Files before = filesOf(dir.path());
-    const ProcessResult run = runNimtor(dir.path(), {r.source});
+    std::vector<std::string> args = r.args;
+    args.push_back(r.source);
+    const ProcessResult run = runNimtor(dir.path(), args);
     EXPECT_EQ(run.out, startLines(r.source, "x.hex") + r.console);
+    EXPECT_EQ(run.err, "nimtor: " + r.source + ": is the source; no file written\n");
     EXPECT_EQ(run.status, 2);
-    const Files after = filesOf(dir.path());
-    expectUntouchedExcept(before, after, r.changed);
-    EXPECT_EQ(after.at(r.source), kProgram);
-    if (r.source == "x.lst") {
-      EXPECT_EQ(after.at("x.hex"), "");
-    }
-    if (r.source == "x.bin") {
-      EXPECT_EQ(after.at("x.hex"), sound.hex);
-      EXPECT_EQ(after.at("x.lst"), sound.lst);
-    }
+    expectUntouchedExcept(before, filesOf(dir.path()), {});
   }
 }
 
 #ifndef _WIN32
 // The same file under two names: an output name that leads to the source, or a source
-// path that leads to a file with an output's name. Either way the source survives, and
-// the link and the file keep what they were.
+// path that leads to a file with an output's name. Either way nothing is written: the
+// source, the link and the older outputs keep what they were.
 TEST(FileFaults, SourceAndAnOutputAreOneFileThroughALink) {
   struct Row {
     std::string ext;
     std::string console;
-    std::set<std::string> changed;
   };
   const Row kRows[] = {
-      {".hex", "Can't create object file!\n", {}},
-      {".lst", "Can't create list file!\n", {"p.hex"}},
-      {".bin", kSummary + "Can't create binary file!\n", {"p.hex", "p.lst"}},
+      {".hex", "Can't create object file!\n"},
+      {".lst", "Can't create list file!\n"},
+      {".bin", kSummary + "Can't create binary file!\n"},
   };
   for (const Row& r : kRows) {
     for (const bool hard : {false, true}) {
@@ -255,13 +256,109 @@ TEST(FileFaults, SourceAndAnOutputAreOneFileThroughALink) {
         const Files before = filesOf(dir.path());
         const ProcessResult run = runNimtor(dir.path(), {"p.src"});
         EXPECT_EQ(run.out, startLines("p.src", "p.hex") + r.console);
+        EXPECT_EQ(run.err,
+                  "nimtor: " + output + ": the same file as the source p.src; no file written\n");
         EXPECT_EQ(run.status, 2);
-        const Files after = filesOf(dir.path());
-        expectUntouchedExcept(before, after, r.changed);
-        EXPECT_EQ(readBytes(dir / real), kProgram);
+        expectUntouchedExcept(before, filesOf(dir.path()), {});
       }
     }
   }
+}
+
+// Two outputs that lead to one file would leave it holding the later one: neither is
+// written. Links are followed also to a file not there yet, and with -o and --json.
+TEST(FileFaults, TwoOutputsAreOneFile) {
+  struct Row {
+    std::string name;
+    std::vector<std::string> args;
+    std::string link, target;  // a symbolic link made before the run
+    std::string out, err;
+  };
+  const std::string start = startLines("p.src", "p.hex");
+  const Row kRows[] = {
+      {"list leads to the object file", {"p.src"}, "p.lst", "p.hex",
+       start + "Can't create list file!\n",
+       "nimtor: p.lst: the same file as p.hex; no file written\n"},
+      {"object leads to a list not there yet", {"p.src"}, "p.hex", "p.lst",
+       start + "Can't create list file!\n",
+       "nimtor: p.lst: the same file as p.hex; no file written\n"},
+      {"binary leads to the list through a directory link", {"p.src"}, "p.bin", "here/p.lst",
+       start + kSummary + "Can't create binary file!\n",
+       "nimtor: p.bin: the same file as p.lst; no file written\n"},
+      {"header leads to the object file", {"--emit=c", "p.src"}, "p.h", "p.hex",
+       start + kSummary + "Can't create header file!\n",
+       "nimtor: p.h: the same file as p.hex; no file written\n"},
+      {"-o names", {"-o", "out/q", "p.src"}, "out/q.lst", "q.hex",
+       startLines("p.src", "out/q.hex") + "Can't create list file!\n",
+       "nimtor: out/q.lst: the same file as out/q.hex; no file written\n"},
+      {"--json", {"--json", "p.src"}, "p.lst", "p.hex", "",
+       "nimtor: p.src: Can't create list file!\n"
+       "nimtor: p.lst: the same file as p.hex; no file written\n"},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.name);
+    TempDir dir;
+    writeBytes(dir / "p.src", kProgram);
+    fs::create_directory(dir / "out");
+    fs::create_directory_symlink(".", dir / "here");
+    fs::remove(dir / r.link);
+    fs::create_symlink(r.target, dir / r.link);
+    const Files before = filesOf(dir.path());
+    const ProcessResult run = runNimtor(dir.path(), r.args);
+    EXPECT_EQ(run.out, r.out);
+    EXPECT_EQ(run.err, r.err);
+    EXPECT_EQ(run.status, 2);
+    expectUntouchedExcept(before, filesOf(dir.path()), {});
+  }
+}
+
+// A source later on the command line is not written over by an earlier one's outputs,
+// by its own name or through a link.
+TEST(FileFaults, OutputIsAnotherSourceOfTheRun) {
+  struct Row {
+    std::string later;  // the second source: a.hex itself, or a link to it
+    std::string out, err;
+    std::set<std::string> changed;
+  };
+  const Row kRows[] = {
+      {"a.hex",
+       startLines("a.src", "a.hex") + "Can't create object file!\n" +
+           startLines("a.hex", "a.hex") + "Can't create object file!\n",
+       "nimtor: a.hex: is a source of this run; no file written\n"
+       "nimtor: a.hex: is the source; no file written\n",
+       {}},
+      {"b.src",
+       startLines("a.src", "a.hex") + "Can't create object file!\n" +
+           startLines("b.src", "b.hex") + kSummary,
+       "nimtor: a.hex: the same file as the source b.src; no file written\n",
+       {"b.hex", "b.lst", "b.bin"}},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.later);
+    TempDir dir;
+    writeBytes(dir / "a.src", kSoundProgram);
+    writeBytes(dir / "a.hex", kProgram);  // a source that happens to be called a.hex
+    if (r.later != "a.hex") fs::create_symlink("a.hex", dir / r.later);
+    const Files before = filesOf(dir.path());
+    const ProcessResult run = runNimtor(dir.path(), {"a.src", r.later});
+    EXPECT_EQ(run.out, r.out);
+    EXPECT_EQ(run.err, r.err);
+    EXPECT_EQ(run.status, 2);
+    expectUntouchedExcept(before, filesOf(dir.path()), r.changed);
+  }
+}
+
+// Outputs that lead to one device are written in place, as /dev/null takes any number.
+TEST(FileFaults, OutputsIntoOneDevice) {
+  if (!fs::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
+  TempDir dir;
+  writeBytes(dir / "p.src", kSoundProgram);
+  for (const char* ext : {".hex", ".lst", ".bin"})
+    fs::create_symlink("/dev/null", dir / (std::string("p") + ext));
+  const ProcessResult run = runNimtor(dir.path(), {"p.src"});
+  EXPECT_EQ(run.out, startLines("p.src", "p.hex") + kSoundSummary);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
 }
 
 TEST(FileFaults, NamedPipeSource) {
@@ -331,6 +428,8 @@ TEST(FileFaults, MissingOrUnreadableSourceTouchesNothing) {
     const auto before = snapshot(dir.path());
     const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
     EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't open src file!\n");
+    EXPECT_EQ(r.err, isDirectory ? "nimtor: prog.src: Is a directory\n"
+                                 : "nimtor: prog.src: No such file or directory\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(snapshot(dir.path()), before);
   }
@@ -347,6 +446,7 @@ TEST(FileFaults, ObjectFileCannotBeCreated) {
     const auto before = snapshot(dir.path());
     const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
     EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't create object file!\n");
+    EXPECT_EQ(r.err, "nimtor: prog.hex: Is a directory\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(snapshot(dir.path()), before);
   }
@@ -362,6 +462,7 @@ TEST(FileFaults, ListFileCannotBeCreatedStopsBeforeAnyPass) {
     fs::create_directory(dir / "prog.lst");
     const ProcessResult r = runNimtor(dir.path(), {"prog.src"});
     EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't create list file!\n");
+    EXPECT_EQ(r.err, "nimtor: prog.lst: Is a directory\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(readBytes(dir / "prog.hex"), "");  // created or emptied, as before
     // No empty program written over the older binary file.
@@ -377,9 +478,42 @@ TEST(FileFaults, BinaryFileCannotBeCreated) {
   EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") +
                        "line 2 error: wrong syntax\nFree memory: 95\nErrors: 1\n"
                        "Can't create binary file!\n");
+  EXPECT_EQ(r.err, "nimtor: prog.bin: Is a directory\n");
   EXPECT_EQ(r.status, 2);  // a file fault outweighs the source error
   EXPECT_EQ(readBytes(dir / "prog.hex").size(), 600u);
   EXPECT_NE(readBytes(dir / "prog.lst").find("Errors: 1\r\n"), std::string::npos);
+}
+
+// The C header fails as the other files do, after them: they are complete.
+TEST(FileFaults, HeaderFileFaults) {
+  struct Row {
+    std::string name;
+    std::string console;
+    std::string err;
+  };
+  const Row kRows[] = {
+      {"directory", "Can't create header file!\n", "nimtor: p.h: Is a directory\n"},
+      {"full device", "Can't write header file!\n", "nimtor: p.h: No space left on device\n"},
+  };
+  const Expected sound = expectedFiles();
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.name);
+    if (r.name == "full device" && !fs::exists("/dev/full")) continue;
+    TempDir dir;
+    writeBytes(dir / "p.src", kProgram);
+    if (r.name == "directory") {
+      fs::create_directory(dir / "p.h");
+    } else {
+      fs::create_symlink("/dev/full", dir / "p.h");
+    }
+    const ProcessResult run = runNimtor(dir.path(), {"--emit=c", "p.src"});
+    EXPECT_EQ(run.out, startLines("p.src", "p.hex") + kSummary + r.console);
+    EXPECT_EQ(run.err, r.err);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(readBytes(dir / "p.hex"), sound.hex);
+    EXPECT_EQ(readBytes(dir / "p.lst"), sound.lst);
+    EXPECT_EQ(readBytes(dir / "p.bin"), sound.bin);
+  }
 }
 
 TEST(FileFaults, NeverWritesOverTheSource) {
@@ -399,7 +533,7 @@ TEST(FileFaults, NeverWritesOverTheSource) {
     const ProcessResult run = runNimtor(dir.path(), {r.source});
     EXPECT_EQ(run.out, startLines(r.source, "x.hex") + r.tail);
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(readBytes(dir / r.source), kSoundProgram);
+    EXPECT_EQ(filesOf(dir.path()), (Files{{r.source, std::string(kSoundProgram)}}));
   }
 }
 
@@ -425,10 +559,13 @@ TEST(FileFaults, SourceReachedThroughALinkIsStillTheSource) {
       fs::create_symlink("real.src", dir / "prog.src");
     }
     // Now prog.src and prog.lst are the same file.
+    const Files before = filesOf(dir.path());
     const ProcessResult same = runNimtor(dir.path(), {"prog.src"});
     EXPECT_EQ(same.out, startLines("prog.src", "prog.hex") + "Can't create list file!\n");
+    EXPECT_EQ(same.err, "nimtor: prog.lst: the same file as the source prog.src; no file written\n");
     EXPECT_EQ(same.status, 2);
     EXPECT_EQ(readBytes(dir / "real.src"), kSoundProgram);
+    expectUntouchedExcept(before, filesOf(dir.path()), {});
   }
 }
 
@@ -450,6 +587,7 @@ TEST(FileFaults, WriteErrorsAreReported) {
     fs::create_symlink("/dev/full", dir / ("prog" + r.ext));
     const ProcessResult run = runNimtor(dir.path(), {"prog.src"});
     EXPECT_EQ(run.out, startLines("prog.src", "prog.hex") + r.tail);
+    EXPECT_EQ(run.err, "nimtor: prog" + r.ext + ": No space left on device\n");
     EXPECT_EQ(run.status, 2);
   }
 }
@@ -464,6 +602,7 @@ TEST(FileFaults, SourceTooLargeForMemoryIsNotReadAndTouchesNothing) {
   const ProcessResult r =
       runNimtor(dir.path(), {"prog.src"}, "truncate -s 300M prog.src && ulimit -v 150000 &&");
   EXPECT_EQ(r.out, startLines("prog.src", "prog.hex") + "Can't open src file!\n");
+  EXPECT_EQ(r.err, "nimtor: prog.src: Cannot allocate memory\n");
   EXPECT_EQ(r.status, 2);
   fs::remove(dir / "prog.src");
   EXPECT_EQ(snapshot(dir.path()), before);
@@ -471,8 +610,13 @@ TEST(FileFaults, SourceTooLargeForMemoryIsNotReadAndTouchesNothing) {
 
 // An endless source (a device, a pipe that never closes) must not take the machine's
 // memory: past 1 GiB it is refused like an unreadable one, with the reason on standard
-// error, and nothing is written.
+// error, and nothing is written. It is read in well under twice the bound: 1.9 GiB of
+// address space holds the 1 GiB buffer and the half-size one it grew from, where a
+// buffer left to double would ask for 3 GiB and fail as out of memory.
 TEST(FileFaults, SourceLongerThanAGibibyteSlow) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
   struct Row {
     std::string_view name;
     std::string prelude;
@@ -487,7 +631,8 @@ TEST(FileFaults, SourceLongerThanAGibibyteSlow) {
     TempDir dir;
     seedOldOutputs(dir, "prog");
     const auto before = snapshot(dir.path());
-    const ProcessResult run = runNimtor(dir.path(), {"prog.src"}, r.prelude);
+    const ProcessResult run =
+        runNimtor(dir.path(), {"prog.src"}, r.prelude + " ulimit -v 2000000 &&");
     EXPECT_EQ(run.out, startLines("prog.src", "prog.hex") + "Can't open src file!\n");
     EXPECT_EQ(run.err, "nimtor: prog.src: longer than 1 GiB, not read\n");
     EXPECT_EQ(run.status, 2);

@@ -44,13 +44,20 @@ TEST(InputFile, LimitOnFilesAndPipes) {
     const InputFile file = readInputFile(input, 100'000);
     EXPECT_EQ(file.fault, r.fault);
     EXPECT_EQ(file.bytes, r.fault == ReadFault::None ? bytes : "");
+    // The buffer stops at the limit and the one byte that shows an input is longer, where
+    // doubling would take up to twice the limit.
+    EXPECT_LE(file.bytes.capacity(), 100'001u);
   }
 }
 
 TEST(InputFile, MissingFileAndDirectoryCannotBeOpened) {
   TempDir dir;
-  EXPECT_EQ(readInputFile(dir / "missing", 100).fault, ReadFault::CannotOpen);
-  EXPECT_EQ(readInputFile(dir.path(), 100).fault, ReadFault::CannotOpen);
+  const InputFile missing = readInputFile(dir / "missing", 100);
+  EXPECT_EQ(missing.fault, ReadFault::CannotOpen);
+  EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
+  const InputFile directory = readInputFile(dir.path(), 100);
+  EXPECT_EQ(directory.fault, ReadFault::CannotOpen);
+  EXPECT_EQ(directory.error, std::errc::is_a_directory);
 }
 
 }  // namespace

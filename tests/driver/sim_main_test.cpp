@@ -222,6 +222,11 @@ TEST(SimCommandLine, SecondsRdAndTriggerTimes) {
        0},
       // Tick 0 alone; the second trigger is still due, so no deadlock.
       {{"--seconds", "0", "--trigger-at", "0,0.5"}, "0,7,0,0,0,0,0,0,0,0,0\n", "", 0},
+      // Times as a program writes them, with the unit.
+      {{"--seconds", "0.5s", "--trigger-at", "0.5s,1s"},
+       "0,0,0,0,0,0,0,0,0,0,0\n1024,7,0,0,0,0,0,0,0,0,0\n",
+       "",
+       0},
   };
   TempDir dir;
   writeBytes(dir / "prog.src", kTriggered);
@@ -342,6 +347,107 @@ TEST(SimCommandLine, WarningsOfASource) {
   EXPECT_EQ(quiet.err, "");
 }
 
+// A source's report options mean what they mean to nimtor, through the same code:
+// --diagnostics=gnu prints the errors as nimtor does, -Werror refuses a source with
+// warnings as one with errors. Nothing is run or written for a refused source.
+TEST(SimCommandLine, SourceReportOptionsAsNimtorHasThem) {
+  TempDir dir;
+  writeBytes(dir / "bad.src", ".segment main\nbogus\nend\n");
+  writeBytes(dir / "warned.src", ".segment main\n        ld rd, 5\n        end\n");
+  const ProcessResult gnu = runNimtor(dir.path(), {"-q", "--diagnostics=gnu", "bad.src"});
+  ASSERT_NE(gnu.err.find("bad.src:2:1: error: wrong syntax"), std::string::npos) << gnu.err;
+  const ProcessResult warnings = runNimtor(dir.path(), {"-q", "warned.src"});
+  ASSERT_FALSE(warnings.err.empty());
+  for (const char* ext : {".hex", ".lst", ".bin"}) {
+    fs::remove(dir / (std::string("bad") + ext));
+    fs::remove(dir / (std::string("warned") + ext));
+  }
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const Row kRows[] = {
+      {{"--diagnostics=gnu", "bad.src"},
+       1,
+       "",
+       gnu.err + "Free memory: 95\nErrors: 1\nnimtor-sim: bad.src: not run: the source has "
+                 "errors\n"},
+      {{"--diagnostics", "gnu", "warned.src"}, 0, "", warnings.err},
+      {{"-Werror", "warned.src"},
+       1,
+       "",
+       warnings.err + "Free memory: 94\nErrors: 0\nnimtor-sim: warned.src: not run: warnings "
+                      "treated as errors\n"},
+      {{"--warnings-as-errors", "-w", "--events", "-", "warned.src"},
+       0,
+       std::string(kEventsHeader) + "0,1,end,01\n",
+       ""},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(::testing::PrintToString(r.args));
+    const auto before = snapshot(dir.path());
+    std::vector<std::string> args = {"--csv", "c.csv"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    const ProcessResult run = runSim(dir.path(), args);
+    EXPECT_EQ(run.status, r.status);
+    EXPECT_EQ(run.out, r.out);
+    EXPECT_EQ(run.err, r.err);
+    if (r.status == 1) {
+      EXPECT_EQ(snapshot(dir.path()), before);
+    }
+    fs::remove(dir / "c.csv");
+  }
+}
+
+// --json: one document on standard output instead of the terminal view, with nimtor's
+// document for a source (byte for byte) and the run's summary; a source that is not run
+// has a null run, a program file a null assembly.
+TEST(SimCommandLine, JsonDocument) {
+  Fixture f;
+  writeBytes(f.dir / "bad.src", ".segment main\nbogus\nend\n");
+  const auto assemblyOf = [&](const std::string& source) {
+    const ProcessResult nimtor = runNimtor(f.dir.path(), {"--json", source});
+    EXPECT_EQ(nimtor.out.back(), '\n');
+    return nimtor.out.substr(0, nimtor.out.size() - 1);
+  };
+  const std::string pulse = assemblyOf("prog.src");
+  const std::string bad = assemblyOf("bad.src");
+  writeBytes(f.dir / "prog.hex", f.pulse.object);  // as it was before nimtor ran
+  const std::string kRun =
+      "{\"lastTick\":512,\"end\":\"every engine stopped at 0.2500 s\",\"errors\":false,"
+      "\"engines\":[{\"ending\":\"stopped by end at 05\",\"tick\":512}],\"events\":["
+      "{\"tick\":512,\"engine\":1,\"event\":\"interrupt\",\"error\":false,\"address\":\"03\"},\n"
+      "{\"tick\":512,\"engine\":1,\"event\":\"end\",\"error\":false,\"address\":\"05\"}],"
+      "\"eventCount\":2,\"cutAt\":null}";
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const Row kRows[] = {
+      {{"--json", "prog.src"}, 0, "{\"assembly\":" + pulse + ",\"run\":" + kRun + "}\n", ""},
+      {{"--json", "prog.hex"}, 0, "{\"assembly\":null,\"run\":" + kRun + "}\n", ""},
+      // The files are written as without --json.
+      {{"--json", "--csv", "c.csv", "prog.src"},
+       0,
+       "{\"assembly\":" + pulse + ",\"run\":" + kRun + "}\n",
+       ""},
+      {{"--json", "bad.src"},
+       1,
+       "{\"assembly\":" + bad + ",\"run\":null}\n",
+       "nimtor-sim: bad.src: not run: the source has errors\n"},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(::testing::PrintToString(r.args));
+    const ProcessResult run = runSim(f.dir.path(), r.args);
+    EXPECT_EQ(run.status, r.status);
+    EXPECT_EQ(run.out, r.out);
+    EXPECT_EQ(run.err, r.err);
+  }
+  EXPECT_EQ(readBytes(f.dir / "c.csv"), kPulseCsv);
+}
+
 // Every failure: one line on standard error, exit status 2, nothing on standard output,
 // and no file created or changed.
 TEST(SimCommandLine, FailuresLeaveEveryFileAlone) {
@@ -381,25 +487,47 @@ TEST(SimCommandLine, FailuresLeaveEveryFileAlone) {
       {{"--trigger-at", "1,-2", "prog.src"},
        "nimtor-sim: --trigger-at 1,-2: \"-2\" is not a time from 0 to 1000000 seconds "
        "(try --help)\n"},
+      // The unit s may follow a time; nothing else may.
+      {{"--seconds", "1ss", "prog.src"},
+       "nimtor-sim: --seconds 1ss: not a time from 0 to 1000000 seconds (try --help)\n"},
+      {{"--seconds", "s", "prog.src"},
+       "nimtor-sim: --seconds s: not a time from 0 to 1000000 seconds (try --help)\n"},
+      {{"--seconds", "1 s", "prog.src"},
+       "nimtor-sim: --seconds 1 s: not a time from 0 to 1000000 seconds (try --help)\n"},
+      {{"--trigger-at", "1s,2ms", "prog.src"},
+       "nimtor-sim: --trigger-at 1s,2ms: \"2ms\" is not a time from 0 to 1000000 seconds "
+       "(try --help)\n"},
+      {{"--diagnostics=xml", "prog.src"},
+       "nimtor-sim: --diagnostics xml: the one format is gnu (try --help)\n"},
       {{"--csv", "-", "--events", "-", "prog.src"},
        "nimtor-sim: --csv and --events both go to standard output; only one can\n"},
       {{"--svg", "-", "--view", "prog.src"},
        "nimtor-sim: --view and --svg - both go to standard output\n"},
+      {{"--json", "--view", "prog.src"},
+       "nimtor-sim: --view and --json both go to standard output\n"},
+      {{"--json", "--events", "-", "prog.src"},
+       "nimtor-sim: --json and --events - both go to standard output\n"},
+      // A link to a file not there yet leads where that file will be.
+      {{"--csv", "new.csv", "--vcd", "dangling.vcd", "prog.src"},
+       "nimtor-sim: --csv and --vcd name the same file dangling.vcd\n"},
+      {{"--events", "link.hex", "prog.hex"},
+       "nimtor-sim: link.hex is the program file; not written\n"},
       {{"--csv", "a.csv", "--trace", "./a.csv", "prog.src"},
        "nimtor-sim: --csv and --trace name the same file ./a.csv\n"},
       {{"--events", "./prog.hex", "prog.hex"},
        "nimtor-sim: ./prog.hex is the program file; not written\n"},
-      {{"missing.hex"}, "nimtor-sim: cannot read missing.hex\n"},
-      {{"sub"}, "nimtor-sim: cannot read sub\n"},
+      {{"missing.hex"}, "nimtor-sim: cannot read missing.hex: No such file or directory\n"},
+      {{"sub"}, "nimtor-sim: cannot read sub: Is a directory\n"},
       {{"short.hex"}, "nimtor-sim: short.hex: truncated object file: 2 of 12 image rows\n"},
       {{"short.bin"}, "nimtor-sim: short.bin: truncated binary file: 3 of 99 lines\n"},
       {{"word.bin"}, "nimtor-sim: word.bin: line 5: not a word of 16 binary digits\n"},
       {{"segment.hex"},
        "nimtor-sim: segment.hex: line 14: not a segment line (\"@ address name\")\n"},
       // An output that cannot be written: no other output is written either.
-      {{"--events", "old.csv", "--csv", "sub", "prog.src"}, "nimtor-sim: cannot write sub\n"},
+      {{"--events", "old.csv", "--csv", "sub", "prog.src"},
+       "nimtor-sim: cannot write sub: Is a directory\n"},
       {{"--events", "old.csv", "--vcd", "nowhere/run.vcd", "prog.src"},
-       "nimtor-sim: cannot write nowhere/run.vcd\n"},
+       "nimtor-sim: cannot write nowhere/run.vcd: No such file or directory\n"},
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.err);
@@ -414,6 +542,8 @@ TEST(SimCommandLine, FailuresLeaveEveryFileAlone) {
     writeBytes(f.dir / "segment.hex", f.pulse.object + "main\r\n");
     writeBytes(f.dir / "old.csv", "keep me");
     fs::create_directory(f.dir / "sub");
+    fs::create_symlink("new.csv", f.dir / "dangling.vcd");
+    fs::create_symlink("prog.hex", f.dir / "link.hex");
     const auto before = snapshot(f.dir.path());
     const ProcessResult r = runSim(f.dir.path(), row.args);
     EXPECT_EQ(r.status, 2);
@@ -432,6 +562,12 @@ TEST(SimCommandLine, WritesThroughLinksAndIntoPipes) {
   EXPECT_EQ(linked.status, 0);
   EXPECT_TRUE(fs::is_symlink(f.dir / "link.csv"));
   EXPECT_EQ(readBytes(f.dir / "real.csv"), kPulseCsv);
+  // Also when the file it names is not there yet.
+  fs::create_symlink("made.csv", f.dir / "dangling.csv");
+  const ProcessResult dangling = runSim(f.dir.path(), {"--csv", "dangling.csv", "prog.src"});
+  EXPECT_EQ(dangling.status, 0);
+  EXPECT_TRUE(fs::is_symlink(f.dir / "dangling.csv"));
+  EXPECT_EQ(readBytes(f.dir / "made.csv"), kPulseCsv);
 #ifndef _WIN32
   const ProcessResult piped =
       runSim(f.dir.path(), {"--events", "pipe", "prog.src"},

@@ -35,6 +35,14 @@ endforeach()
 file(READ "${PREFIX}/share/man/man1/nimtor.1" page)
 string(FIND "${page}" ".TH NIMTOR 1" at)
 check(at EQUAL 0 MESSAGE "share/man/man1/nimtor.1 is not the nimtor manual page")
+# The folder the page sends a reader to holds the documents it names.
+string(REGEX MATCH "installed with the program in\n\\.IR? ([^ \n]+)" named "${page}")
+check(named MESSAGE "nimtor.1 does not say where the documents are installed")
+set(docs_named "${CMAKE_MATCH_1}")
+foreach(doc IN ITEMS language.md files.md)
+  check(EXISTS "${PREFIX}/${docs_named}/${doc}"
+        MESSAGE "nimtor.1 names ${docs_named} for the documents, which holds no ${doc}")
+endforeach()
 
 # A small program through the installed assembler.
 set(work "${PREFIX}/work")
