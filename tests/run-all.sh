@@ -10,6 +10,12 @@ missing=()
 command -v em++ > /dev/null || missing+=(emscripten)
 [ -d /usr/share/nodejs/acorn ] || missing+=(node-acorn)
 command -v dpkg-shlibdeps > /dev/null || missing+=(dpkg-dev)
+# The tools some tests hand our files to, as users do.
+command -v xmllint > /dev/null || missing+=(libxml2-utils)
+command -v rsvg-convert > /dev/null || missing+=(librsvg2-bin)
+command -v vcd2fst > /dev/null || missing+=(gtkwave)
+command -v vim > /dev/null || missing+=(vim)
+/usr/bin/python3 -c 'import pandas' 2> /dev/null || missing+=(python3-pandas)
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "run-all: please install ${missing[*]} (apt-get install ${missing[*]})" >&2
