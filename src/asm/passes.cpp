@@ -62,6 +62,8 @@ void reportLine(const AssemblerContext& ctx, const std::vector<ProgramNote>& not
 // The words of program memory, assembled ahead of the emitting pass for the checks that
 // follow the engines; that pass stores the same words again.
 void assembleWords(AssemblerContext& ctx, WordSites& sites) {
+  // The counter stays the program's size for the checks that follow.
+  const std::int64_t counter = ctx.locationCounter;
   const bool warnings = ctx.wantWarnings;
   const bool explain = ctx.explain;
   ctx.pass = Pass::Emitting;
@@ -78,6 +80,7 @@ void assembleWords(AssemblerContext& ctx, WordSites& sites) {
   }
   ctx.wantWarnings = warnings;
   ctx.explain = explain;
+  ctx.locationCounter = counter;
 }
 
 }  // namespace
