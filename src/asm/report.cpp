@@ -93,11 +93,11 @@ void DiagnosticPrinter::diagnostic(const Diagnostic& d) {
   // One caret column a character: a tab stays a tab, so the caret lines up whatever the
   // terminal's tab stops; a control character shows as "?".
   for (std::size_t i = from; i < to;) {
-    const std::size_t bytes = characterBytes(d.line.substr(i, to - i));
     const char c = d.line[i];
-    const bool control = static_cast<unsigned char>(c) < 0x20 && c != '\t';
-    if (control) {
-      text += '?';
+    const auto byte = static_cast<unsigned char>(c);
+    const std::size_t bytes = byte < 0x80 ? 1 : characterBytes(d.line.substr(i, to - i));
+    if (bytes == 1) {
+      text += byte < 0x20 && c != '\t' ? '?' : c;
     } else {
       text += d.line.substr(i, bytes);
     }

@@ -59,8 +59,10 @@ Nearest nearestTotals(double target, unsigned steps) {
 
 // The largest increment below `magnitude` whose ramp of `time` seconds takes steps of
 // more than 0 s and no longer than `time` in all, if any; reckoned as the encoder does.
+// Steps of at least a tick leave at most `time` × 2048 of them, so the search starts there.
 std::optional<unsigned> largestFitting(float time, unsigned magnitude) {
-  for (unsigned m = magnitude; m-- > 1;) {
+  const double most = std::floor(static_cast<double>(time) * 2048) + 1;
+  for (unsigned m = std::min(magnitude, static_cast<unsigned>(std::min(most, 256.0))); m-- > 1;) {
     const std::optional<StepTime> step = encodeStepTime(time / static_cast<float>(m));
     if (!step || stepTicks(*step) == 0) continue;
     if (static_cast<double>(stepTicks(*step) * m) <= static_cast<double>(time) * 2048) return m;

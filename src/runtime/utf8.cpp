@@ -36,8 +36,11 @@ std::size_t utf8Length(std::string_view text) {
 std::size_t characterCount(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size(); ++count) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t length = c < 0x80 ? 0 : utf8Length(text.substr(i));
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = utf8Length(text.substr(i));
     i += length == 0 ? 1 : length;
   }
   return count;
