@@ -135,8 +135,9 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
     const char* operands = token->data() + token->size();
     // Text after a comment token the encoder read was meant as the comment's.
     // After an error or a number cut at a comma, the tokens left over are its consequence.
-    if (!commentRead(ctx, *m,
-                     std::string_view(operands, static_cast<std::size_t>(rest.data() - operands))) &&
+    if (!commentRead(
+            ctx, *m,
+            std::string_view(operands, static_cast<std::size_t>(rest.data() - operands))) &&
         !ctx.failed() && !ctx.numberSplit)
       warnUnread(ctx, *m, first);
   }

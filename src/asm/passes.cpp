@@ -34,8 +34,8 @@ Diagnostic diagnosticAt(Severity severity, std::int64_t lineNumber, std::string_
 }
 
 Diagnostic noteDiagnostic(const ProgramNote& note) {
-  Diagnostic d = diagnosticAt(note.severity, note.lineNumber, note.line, note.at, note.message,
-                              note.details);
+  Diagnostic d =
+      diagnosticAt(note.severity, note.lineNumber, note.line, note.at, note.message, note.details);
   d.summary = note.summary;
   return d;
 }

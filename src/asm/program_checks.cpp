@@ -83,16 +83,14 @@ std::optional<std::int64_t> runOff(const AssemblerContext& ctx, const WordSites&
   return std::nullopt;
 }
 
-// Where an engine that goes on at `address` ends up, for the warning's text.
+// Where an engine that goes on at `address`, the end of a segment, ends up.
 std::string whereItGoes(const AssemblerContext& ctx, std::int64_t address,
                         std::int64_t programEnd) {
-  if (address >= kMemoryWords)
-    return "past program memory, where it stops with an error";
-  if (address >= programEnd)
-    return "past the end of the program, where no statement wrote a word and 0000 runs as rst";
-  for (const SegmentSite& site : ctx.segmentSites)
-    if (site.address == address) return "the start of segment " + quoted(site.name);
-  return "a word of no segment";
+  if (address >= kMemoryWords) return "past program memory, where it stops with an error";
+  if (address < programEnd)
+    for (const SegmentSite& site : ctx.segmentSites)
+      if (site.address == address) return "the start of segment " + quoted(site.name);
+  return "past the end of the program, where no statement wrote a word and 0000 runs as rst";
 }
 
 }  // namespace
@@ -108,11 +106,10 @@ void checkSegments(const AssemblerContext& ctx, std::vector<ProgramNote>& notes)
     if (byName[inSource++] == &site) continue;
     const std::size_t rank =
         static_cast<std::size_t>(std::find(byName.begin(), byName.end(), &site) - byName.begin());
-    notes.push_back(warningAt(site, "segment " + quoted(site.name) + " is the " +
-                                        ordinal(inSource) + " in the source but the " +
-                                        ordinal(rank + 1) +
-                                        " by name, and engine k runs the k-th by name (" + names +
-                                        ")"));
+    notes.push_back(
+        warningAt(site, "segment " + quoted(site.name) + " is the " + ordinal(inSource) +
+                            " in the source but the " + ordinal(rank + 1) +
+                            " by name, and engine k runs the k-th by name (" + names + ")"));
     break;
   }
   for (std::size_t i = kSegmentLines; i < byName.size(); ++i)
@@ -144,10 +141,9 @@ void checkEngineRuns(const AssemblerContext& ctx, const WordSites& sites,
     const std::int64_t start = segment.address;
     if (std::find(walked.begin(), walked.end(), start) != walked.end()) continue;
     walked.push_back(start);
-    const auto after =
-        std::upper_bound(ctx.segmentStarts.begin(), ctx.segmentStarts.end(), start);
-    const std::int64_t end = std::min(after == ctx.segmentStarts.end() ? programEnd : *after,
-                                      programEnd);
+    const auto after = std::upper_bound(ctx.segmentStarts.begin(), ctx.segmentStarts.end(), start);
+    const std::int64_t end =
+        std::min(after == ctx.segmentStarts.end() ? programEnd : *after, programEnd);
     const std::string who = "engine " + std::to_string(engine + 1);
     if (start >= programEnd) {
       notes.push_back(warningAt(segment, who + " starts segment " + quoted(segment.name) + " at " +
@@ -159,12 +155,11 @@ void checkEngineRuns(const AssemblerContext& ctx, const WordSites& sites,
     const std::optional<std::int64_t> last = runOff(ctx, sites, start, end);
     if (!last) continue;
     const WordSite& site = sites[static_cast<std::size_t>(*last)];
-    notes.push_back(warning(
-        site.lineNumber, site.line, site.statement,
-        who + " can run past the end of segment " + quoted(segment.name) +
-            ": after this statement it goes on at " + intToHex(end, 2) + ", " +
-            whereItGoes(ctx, end, programEnd) +
-            "; end the segment with end or rst, or branch back"));
+    notes.push_back(warning(site.lineNumber, site.line, site.statement,
+                            who + " can run past the end of segment " + quoted(segment.name) +
+                                ": after this statement it goes on at " + intToHex(end, 2) + ", " +
+                                whereItGoes(ctx, end, programEnd) +
+                                "; end the segment with end or rst, or branch back"));
   }
 }
 
@@ -173,8 +168,7 @@ void checkSize(const AssemblerContext& ctx, const Overflow& overflow,
   if (overflow.lineNumber == 0) return;
   const std::int64_t over = ctx.locationCounter - kMemoryWords;
   notes.push_back(ProgramNote{
-      overflow.lineNumber, overflow.line, overflow.statement, Severity::Error,
-      "not enough memory",
+      overflow.lineNumber, overflow.line, overflow.statement, Severity::Error, "not enough memory",
       "the program needs " + std::to_string(ctx.locationCounter) + " words, " +
           std::to_string(over) +
           " more than the 96 of program memory: the words from 60 on are left out of the "
@@ -182,28 +176,25 @@ void checkSize(const AssemblerContext& ctx, const Overflow& overflow,
       true});
 }
 
-void checkSourceText(std::string_view source, bool hasStatements,
-                     std::vector<ProgramNote>& notes) {
+void checkSourceText(std::string_view source, bool hasStatements, std::vector<ProgramNote>& notes) {
   const std::string_view text = sourceText(source);
   if (!hasStatements) {
     LineReader lines(text);
     const std::optional<std::string_view> first = lines.next();
-    notes.push_back(warning(
-        1, first.value_or(std::string_view{}), {},
-        std::string(text.empty() ? "the source is empty"
-                                 : "the source holds no statement, only comments and empty "
-                                   "lines") +
-            ": the program has no word and no segment, so no engine runs"));
+    notes.push_back(
+        warning(1, first.value_or(std::string_view{}), {},
+                std::string(text.empty() ? "the source is empty"
+                                         : "the source holds no statement, only comments and empty "
+                                           "lines") +
+                    ": the program has no word and no segment, so no engine runs"));
   }
   const void* nul = std::memchr(text.data(), '\0', text.size());
   if (nul == nullptr) return;
   const auto at = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
-  const std::size_t lineStart = text.rfind('\n', at) == std::string_view::npos
-                                    ? 0
-                                    : text.rfind('\n', at) + 1;
+  const std::string_view before = text.substr(0, at);
+  const std::size_t lineStart = before.rfind('\n') + 1;  // 0 when there is none
   const auto lineNumber =
-      static_cast<std::int64_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) +
-      1;
+      static_cast<std::int64_t>(std::count(before.begin(), before.end(), '\n')) + 1;
   LineReader lines(text.substr(lineStart));
   const auto count = std::count(text.begin() + static_cast<long>(at), text.end(), '\0');
   notes.push_back(warning(

@@ -106,7 +106,8 @@ void DiagnosticPrinter::diagnostic(const Diagnostic& d) {
   }
   if (to < d.line.size()) text += "...";
   caret += '^';
-  const std::size_t marked = characterCount(d.line.substr(at, std::min(d.length, to - std::min(at, to))));
+  const std::size_t marked =
+      characterCount(d.line.substr(at, std::min(d.length, to - std::min(at, to))));
   if (marked > 1) caret.append(marked - 1, '~');
   text += '\n' + caret + '\n';
   // No flush: a source can give warnings by the hundred thousand; the stream's owner

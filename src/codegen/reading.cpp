@@ -43,18 +43,15 @@ void warnBinary(AssemblerContext& ctx, std::string_view token, std::size_t used,
                      (digits.empty() ? std::string("0 (no digit)") : std::string(digits)) +
                      " and " + quoted(token.substr(used)) + " is ignored";
   if (const std::optional<std::int64_t> meant = hexadecimalMeant(token))
-    text += "; the hexadecimal " + std::string(token.substr(0, token.size() - 1)) +
-            " is written " + std::to_string(*meant) + " in decimal";
+    text += "; the hexadecimal " + std::string(token.substr(0, token.size() - 1)) + " is written " +
+            std::to_string(*meant) + " in decimal";
   ctx.warn(token, std::move(text));
 }
 
-void warnMisread(AssemblerContext& ctx, std::string_view token, std::size_t used,
-                 std::int32_t value) {
+void warnMisread(AssemblerContext& ctx, std::string_view token, std::size_t used) {
   const std::string_view read = token.substr(0, used);
   const std::string_view rest = token.substr(used);
-  if (!rest.empty() && used > 0 && (read.back() == 'b' || read.back() == 'B')) {
-    warnBinary(ctx, token, used, value);
-  } else if (read == "0" && rest.size() > 1 && (rest.front() == 'x' || rest.front() == 'X')) {
+  if (read == "0" && rest.size() > 1 && (rest.front() == 'x' || rest.front() == 'X')) {
     ctx.warn(token, quoted(token) +
                         " reads as 0: the language writes hexadecimal numbers with an " + "h, as " +
                         std::string(rest.substr(1)) + "h");
@@ -81,20 +78,26 @@ std::optional<unsigned> readVariable(AssemblerContext& ctx, std::string_view tok
 
 ParsedNumber readNumber(AssemblerContext& ctx, std::string_view token) {
   const ParsedNumber n = parseNumber(token);
-  if (ctx.warning() && n.value >= 0 && n.clean())
-    warnMisread(ctx, token, numberLength(token), n.value);
+  if (!ctx.warning() || n.value < 0 || !n.clean()) return n;
+  // A binary number's reading ends at its B.
+  if (const std::size_t used = numberLength(token);
+      used < token.size() && used > 0 && (token[used - 1] == 'b' || token[used - 1] == 'B')) {
+    warnBinary(ctx, token, used, n.value);
+  } else {
+    warnMisread(ctx, token, used);
+  }
   return n;
 }
 
 std::optional<float> readTime(AssemblerContext& ctx, std::string_view token) {
   const std::optional<float> t = parseTime(token);
-  if (ctx.warning() && t) warnMisread(ctx, token, timeLength(token), 0);
+  if (ctx.warning() && t) warnMisread(ctx, token, timeLength(token));
   return t;
 }
 
 std::optional<std::int64_t> readDecimal(AssemblerContext& ctx, std::string_view token) {
   const std::optional<std::int64_t> n = parseDecimal(token);
-  if (ctx.warning() && n) warnMisread(ctx, token, decimalLength(token), 0);
+  if (ctx.warning() && n) warnMisread(ctx, token, decimalLength(token));
   return n;
 }
 

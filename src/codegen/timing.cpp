@@ -86,9 +86,8 @@ std::string nearestTimes(float written, unsigned steps, std::string_view time, b
   std::string text = "; " + std::to_string(steps) + " steps never take less than " +
                      exactSeconds(*nearest.above) + " s";
   if (const std::optional<unsigned> fits = largestFitting(written, steps))
-    text += ", and " + std::string(time) + " s holds at most " + std::to_string(*fits) +
-            " (ramp " + std::string(time) + ", " + (negative ? "-" : "") +
-            std::to_string(*fits) + ")";
+    text += ", and " + std::string(time) + " s holds at most " + std::to_string(*fits) + " (ramp " +
+            std::string(time) + ", " + (negative ? "-" : "") + std::to_string(*fits) + ")";
   return text;
 }
 
@@ -103,11 +102,12 @@ void warnTiming(AssemblerContext& ctx, std::string_view statement, std::string_v
   const std::string text(statement);
   const std::string_view time = at.substr(0, timeLength(at));
   if (word == 0) {
-    ctx.warn(at, text +
-                     " assembles to 0000, which the engine runs as rst: a jump back to the "
-                     "start of its segment" +
-                     (written > 0 ? "; the shortest time that is no rst is " + exactSeconds(1) + " s"
-                                  : std::string{}));
+    ctx.warn(at,
+             text +
+                 " assembles to 0000, which the engine runs as rst: a jump back to the "
+                 "start of its segment" +
+                 (written > 0 ? "; the shortest time that is no rst is " + exactSeconds(1) + " s"
+                              : std::string{}));
   } else if (step.count == 0) {
     ctx.warn(at, text + " has steps of 0 s: its " + std::to_string(steps) +
                      " steps all happen at once" + nearestTimes(written, steps, time, negative));
@@ -152,11 +152,11 @@ std::uint16_t rampImmediate(AssemblerContext& ctx, const Form& form, std::string
   if (incrementFailed && ctx.errorNote.text != incrementFault.text && !(time < 0)) {
     // "too long time" is the message that stands, but the increment is what went wrong:
     // without one the whole time is a single step.
-    ctx.errorNote = Note{
-        incrementToken ? incrementFault.at : timeToken,
-        (incrementToken ? incrementFault.text : "no increment: " + incrementFault.text) +
-            "; without a usable increment the whole time is a single step, and a step must "
-            "be shorter than 0.5 s"};
+    ctx.errorNote =
+        Note{incrementToken ? incrementFault.at : timeToken,
+             (incrementToken ? incrementFault.text : "no increment: " + incrementFault.text) +
+                 "; without a usable increment the whole time is a single step, and a step must "
+                 "be shorter than 0.5 s"};
   }
   if (!ctx.failed())
     warnTiming(ctx, ctx.statementTo(*incrementToken), timeToken, time, step, magnitude, word,
