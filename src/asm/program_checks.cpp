@@ -146,10 +146,11 @@ void checkEngineRuns(const AssemblerContext& ctx, const WordSites& sites,
         std::min(after == ctx.segmentStarts.end() ? programEnd : *after, programEnd);
     const std::string who = "engine " + std::to_string(engine + 1);
     if (start >= programEnd) {
-      notes.push_back(warningAt(segment, who + " starts segment " + quoted(segment.name) + " at " +
-                                             intToHex(start, 2) + ", " +
-                                             whereItGoes(ctx, start, programEnd) +
-                                             ": the segment holds no statement"));
+      // Past the memory the program's size is the news; before it, a segment left empty.
+      notes.push_back(
+          warningAt(segment, who + " starts segment " + quoted(segment.name) + " at " +
+                                 intToHex(start, 2) + ", " + whereItGoes(ctx, start, programEnd) +
+                                 (start < kMemoryWords ? ": the segment holds no statement" : "")));
       continue;
     }
     const std::optional<std::int64_t> last = runOff(ctx, sites, start, end);

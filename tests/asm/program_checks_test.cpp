@@ -130,6 +130,10 @@ TEST(EngineRuns, PathsThatRunOffTheirSegment) {
        {"3: engine 2 starts segment \"b\" at 01, past the end of the program, where no "
         "statement wrote a word and 0000 runs as rst: the segment holds no statement"}},
       {"no segment, no engine", "int\n", {}},
+      {"a segment past program memory",
+       ".segment a\nds 98\n.segment b\nend\n",
+       {"3: engine 2 starts segment \"b\" at 62, past program memory, where it stops with an "
+        "error"}},
   };
   for (const RunRow& r : kRows) {
     SCOPED_TRACE(r.name);
