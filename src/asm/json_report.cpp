@@ -112,6 +112,10 @@ void JsonReport::write(std::ostream& stream, const AssemblerContext& ctx,
     appendDecimal(out, static_cast<std::int64_t>(f.column));
     out += ",\"length\":";
     appendDecimal(out, static_cast<std::int64_t>(f.length));
+    out += ",\"character\":";
+    appendDecimal(out, static_cast<std::int64_t>(f.character));
+    out += ",\"characters\":";
+    appendDecimal(out, static_cast<std::int64_t>(f.characters));
     out += f.severity == Severity::Error ? ",\"severity\":\"error\"" : ",\"severity\":\"warning\"";
     out += ",\"message\":";
     appendJsonString(out, f.message);

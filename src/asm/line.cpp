@@ -76,12 +76,24 @@ void warnUnread(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
                         "; a comment starts with ;");
 }
 
+// "loop:int" is one token, all of it the label's: the statement after the colon is lost.
+void warnDropped(AssemblerContext& ctx, std::string_view token, std::size_t colon) {
+  const std::string_view label = token.substr(0, colon);
+  const std::string_view dropped = token.substr(colon + 1);
+  ctx.warn(dropped, std::string(findMnemonic(dropped) != nullptr ? "the statement " : "") +
+                        quoted(dropped) + " is lost: " + quoted(token) +
+                        " is one token, read as the label " + quoted(label) +
+                        " alone; put a space after the colon, as " + std::string(label) + ": " +
+                        std::string(dropped));
+}
+
 }  // namespace
 
 void assembleLine(AssemblerContext& ctx, std::string_view line) {
   ctx.errorMessage = {};
   ctx.errorNote = {};
   ctx.warnings.clear();
+  ctx.numberSplit = false;
   ctx.cell.clear();
   ctx.line = line;
   ctx.mnemonic = {};
@@ -98,6 +110,9 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
   if (const std::size_t colon = token->find(':'); colon != std::string_view::npos) {
     // Text after the colon belongs to the label token and is dropped.
     defineLabel(ctx, token->substr(0, colon));
+    if (const std::string_view dropped = token->substr(colon + 1);
+        ctx.warning() && !dropped.empty() && !isComment(dropped))
+      warnDropped(ctx, *token, colon);
     token = ctx.tokens.next();
     if (!token || isComment(*token)) {
       if (ctx.emitting()) appendLabelCell(ctx.cell, ctx.locationCounter);
@@ -119,8 +134,11 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
     const std::string_view rest = ctx.tokens.rest();
     const char* operands = token->data() + token->size();
     // Text after a comment token the encoder read was meant as the comment's.
-    if (!commentRead(ctx, *m,
-                     std::string_view(operands, static_cast<std::size_t>(rest.data() - operands))))
+    // After an error or a number cut at a comma, the tokens left over are its consequence.
+    if (!commentRead(
+            ctx, *m,
+            std::string_view(operands, static_cast<std::size_t>(rest.data() - operands))) &&
+        !ctx.failed() && !ctx.numberSplit)
       warnUnread(ctx, *m, first);
   }
   if (ctx.failed() && ctx.errorNote.at.empty()) ctx.errorNote.at = *token;

@@ -1,5 +1,5 @@
-// Both passes over the same text; the emitting pass hands every line to the sink, and the
-// warnings about the program as a whole come after the last line.
+// Both passes over the same text; the emitting pass hands every line to the sink with its
+// diagnostics, those about the program as a whole included.
 #include "asm/passes.hpp"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "asm/line.hpp"
+#include "asm/program_checks.hpp"
 #include "codegen/reading.hpp"
 #include "runtime/text.hpp"
 #include "source/line_reader.hpp"
@@ -32,94 +33,99 @@ Diagnostic diagnosticAt(Severity severity, std::int64_t lineNumber, std::string_
   return d;
 }
 
-// The error and the warnings of the line just assembled, in column order.
-void reportLine(const AssemblerContext& ctx, LineSink& sink) {
-  if (!ctx.failed() && ctx.warnings.empty()) return;
+Diagnostic noteDiagnostic(const ProgramNote& note) {
+  Diagnostic d =
+      diagnosticAt(note.severity, note.lineNumber, note.line, note.at, note.message, note.details);
+  d.summary = note.summary;
+  return d;
+}
+
+// The error and the warnings of the line just assembled, with the program's notes for
+// it from `next` on, in column order.
+void reportLine(const AssemblerContext& ctx, const std::vector<ProgramNote>& notes,
+                std::size_t& next, LineSink& sink) {
+  const bool noted = next < notes.size() && notes[next].lineNumber == ctx.lineNumber;
+  if (!ctx.failed() && ctx.warnings.empty() && !noted) return;
   std::vector<Diagnostic> found;
   if (ctx.failed())
     found.push_back(diagnosticAt(Severity::Error, ctx.lineNumber, ctx.line, ctx.errorNote.at,
                                  ctx.errorMessage, ctx.errorNote.text));
   for (const Note& w : ctx.warnings)
     found.push_back(diagnosticAt(Severity::Warning, ctx.lineNumber, ctx.line, w.at, w.text, {}));
+  for (; next < notes.size() && notes[next].lineNumber == ctx.lineNumber; ++next)
+    found.push_back(noteDiagnostic(notes[next]));
   std::stable_sort(found.begin(), found.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.column < b.column; });
   for (const Diagnostic& d : found) sink.diagnostic(d);
 }
 
-std::string ordinal(std::size_t n) {
-  static constexpr std::string_view kSuffix[] = {"th", "st", "nd", "rd"};
-  const std::size_t last = n % 10;
-  return std::to_string(n) +
-         std::string(n % 100 / 10 == 1 || last > 3 ? kSuffix[0] : kSuffix[last]);
-}
-
-// Engine k runs the k-th segment by name, and the binary file keeps the first three.
-void reportSegments(const AssemblerContext& ctx, LineSink& sink) {
-  std::vector<const SegmentSite*> byName;
-  for (const SegmentSite& site : ctx.segmentSites) byName.push_back(&site);
-  std::stable_sort(byName.begin(), byName.end(), [](const SegmentSite* a, const SegmentSite* b) {
-    return compareNames(a->name, b->name) < 0;
-  });
-  std::string names;
-  for (std::size_t i = 0; i < byName.size() && i < 3; ++i)
-    names += (i == 0 ? "" : ", ") + quoted(byName[i]->name);
-  for (std::size_t i = 0; i < ctx.segmentSites.size(); ++i) {
-    const SegmentSite& site = ctx.segmentSites[i];
-    if (byName[i] == &site) continue;
-    const std::size_t rank =
-        static_cast<std::size_t>(std::find(byName.begin(), byName.end(), &site) - byName.begin());
-    const std::string text = "segment " + quoted(site.name) + " is the " + ordinal(i + 1) +
-                             " in the source but the " + ordinal(rank + 1) +
-                             " by name, and engine k runs the k-th by name (" + names + ")";
-    sink.diagnostic(
-        diagnosticAt(Severity::Warning, site.lineNumber, site.line, site.name, text, {}));
-    break;
+// The words of program memory, assembled ahead of the emitting pass for the checks that
+// follow the engines; that pass stores the same words again.
+void assembleWords(AssemblerContext& ctx, WordSites& sites) {
+  // The counter stays the program's size for the checks that follow.
+  const std::int64_t counter = ctx.locationCounter;
+  const bool warnings = ctx.wantWarnings;
+  const bool explain = ctx.explain;
+  ctx.pass = Pass::Emitting;
+  ctx.wantWarnings = false;
+  ctx.explain = false;
+  for (std::size_t address = 0; address < sites.size(); ++address) {
+    WordSite& site = sites[address];
+    if (site.lineNumber == 0) continue;
+    ctx.locationCounter = static_cast<std::int64_t>(address);
+    ctx.segmentBase = site.segmentBase;
+    ctx.lineNumber = site.lineNumber;
+    assembleLine(ctx, site.line);
+    site.failed = ctx.failed();
   }
-  for (std::size_t i = 3; i < byName.size(); ++i) {
-    const std::string text = "segment " + quoted(byName[i]->name) + " is the " + ordinal(i + 1) +
-                             " by name: the program files keep three, so no engine runs it";
-    sink.diagnostic(diagnosticAt(Severity::Warning, byName[i]->lineNumber, byName[i]->line,
-                                 byName[i]->name, text, {}));
-  }
+  ctx.wantWarnings = warnings;
+  ctx.explain = explain;
+  ctx.locationCounter = counter;
 }
 
 }  // namespace
 
 void runPasses(AssemblerContext& ctx, std::string_view source, LineSink& sink) {
   startPass(ctx, Pass::Sizing);
-  for (LineReader lines(source); const std::optional<std::string_view> line = lines.next();) {
-    assembleLine(ctx, *line);
-    ++ctx.lineNumber;
-  }
-  startPass(ctx, Pass::Emitting);
-  // The first line whose words lie beyond the memory, and its statement.
-  std::int64_t overflowLine = 0;
-  std::string_view overflowText;
-  std::string_view overflowAt;
+  WordSites sites{};
+  Overflow overflow;
+  bool hasStatements = false;
   for (LineReader lines(source); const std::optional<std::string_view> line = lines.next();) {
     const std::int64_t before = ctx.locationCounter;
     assembleLine(ctx, *line);
-    sink.line({ctx.lineNumber, *line, ctx.cell, ctx.errorMessage});
-    reportLine(ctx, sink);
-    if (overflowLine == 0 && ctx.locationCounter > kMemoryWords && ctx.locationCounter > before) {
-      overflowLine = ctx.lineNumber;
-      overflowText = *line;
-      overflowAt = ctx.mnemonic;
+    hasStatements = hasStatements || !ctx.mnemonic.empty();
+    if (ctx.locationCounter > before) {
+      if (before < kMemoryWords && ctx.mnemonic != "ds")
+        sites[static_cast<std::size_t>(before)] =
+            WordSite{ctx.lineNumber, *line, ctx.mnemonic, ctx.segmentBase};
+      if (overflow.lineNumber == 0 && ctx.locationCounter > kMemoryWords)
+        overflow = Overflow{ctx.lineNumber, *line, ctx.mnemonic};
     }
+    ++ctx.lineNumber;
+  }
+  std::vector<ProgramNote> notes;
+  checkSize(ctx, overflow, notes);
+  if (ctx.wantWarnings) {
+    hasStatements = hasStatements || ctx.labels.size() > 0 || !ctx.segmentSites.empty();
+    checkSourceText(source, hasStatements, notes);
+    checkSegments(ctx, notes);
+    assembleWords(ctx, sites);
+    checkEngineRuns(ctx, sites, notes);
+  }
+  std::stable_sort(notes.begin(), notes.end(), [](const ProgramNote& a, const ProgramNote& b) {
+    return a.lineNumber < b.lineNumber;
+  });
+  startPass(ctx, Pass::Emitting);
+  std::size_t next = 0;
+  for (LineReader lines(source); const std::optional<std::string_view> line = lines.next();) {
+    assembleLine(ctx, *line);
+    sink.line({ctx.lineNumber, *line, ctx.cell, ctx.errorMessage});
+    reportLine(ctx, notes, next, sink);
     if (ctx.failed()) ++ctx.errorCount;
     ++ctx.lineNumber;
   }
-  if (!ctx.wantWarnings) return;
-  reportSegments(ctx, sink);
-  if (overflowLine != 0) {
-    const std::int64_t over = ctx.locationCounter - kMemoryWords;
-    const std::string text = "the program needs " + std::to_string(ctx.locationCounter) +
-                             " words, " + std::to_string(over) +
-                             " more than the 96 of program memory: the words from 60 on are "
-                             "left out of the program files";
-    sink.diagnostic(
-        diagnosticAt(Severity::Warning, overflowLine, overflowText, overflowAt, text, {}));
-  }
+  // A source without lines still has its note.
+  for (; next < notes.size(); ++next) sink.diagnostic(noteDiagnostic(notes[next]));
 }
 
 Program programOf(const AssemblerContext& ctx) {

@@ -21,8 +21,9 @@ struct ListedLine {
 enum class Severity : std::uint8_t { Warning, Error };
 
 // An error or warning at a place in the source: 1-based line and byte column, and the
-// number of bytes it concerns. An error's message is the short one of the listing; its
-// details say what that leaves out. A warning has only its message.
+// number of bytes it concerns (a printer counts characters from these). An error's
+// message is the short one of the listing; its details say what that leaves out. A
+// warning has only its message. `line` is empty for a source without lines.
 struct Diagnostic {
   Severity severity = Severity::Warning;
   std::int64_t lineNumber = 0;
@@ -31,11 +32,13 @@ struct Diagnostic {
   std::size_t length = 1;
   std::string_view message;
   std::string_view details;
+  // An error the console's summary reports rather than a "line N error:" line (the
+  // program's size); where errors are not shown, its details stand as a warning.
+  bool summary = false;
 };
 
 // Receives each line of the emitting pass, then the diagnostics of that line in column
-// order, and after the last line those of the program as a whole. The base class drops
-// them all.
+// order, those about the program as a whole included. The base class drops them all.
 class LineSink {
  public:
   virtual ~LineSink() = default;

@@ -7,6 +7,7 @@
 #include "output/listing.hpp"
 #include "output/program_files.hpp"
 #include "runtime/text.hpp"
+#include "runtime/utf8.hpp"
 
 namespace nimtor {
 
@@ -49,32 +50,64 @@ namespace {
 // The part of a long line around the column shown, and where it starts.
 constexpr std::size_t kShownBytes = 160;
 
+bool continuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The bytes of the character at the start of `text`.
+std::size_t characterBytes(std::string_view text) {
+  const std::size_t length = utf8Length(text);
+  return length == 0 ? 1 : length;
+}
+
 }  // namespace
 
 void DiagnosticPrinter::diagnostic(const Diagnostic& d) {
-  const bool error = d.severity == Severity::Error;
-  if (error ? !errors_ : !warnings_) return;
-  std::string text = file_ + ":" + std::to_string(d.lineNumber) + ":" + std::to_string(d.column) +
+  bool error = d.severity == Severity::Error;
+  std::string_view message = d.message;
+  std::string_view details = d.details;
+  if (error && !errors_) {
+    if (!d.summary || !warnings_) return;
+    // The console's summary says it; standard error adds where and why, as a warning.
+    error = false;
+    message = d.details;
+    details = {};
+  } else if (!error && !warnings_) {
+    return;
+  }
+  const std::size_t at = std::min(d.column - 1, d.line.size());
+  std::string text = file_ + ":" + std::to_string(d.lineNumber) + ":" +
+                     std::to_string(characterCount(d.line.substr(0, at)) + 1) +
                      (error ? ": error: " : ": warning: ");
-  text += d.message;
-  if (!d.details.empty()) (text += ": ") += d.details;
+  text += message;
+  if (!details.empty()) (text += ": ") += details;
   text += '\n';
-  const std::size_t at = d.column - 1;
-  const std::size_t from = at > kShownBytes / 2 ? at - kShownBytes / 2 : 0;
-  const std::string_view shown = d.line.substr(std::min(from, d.line.size()), kShownBytes);
+  // The shown part starts and ends between characters.
+  std::size_t from = at > kShownBytes / 2 ? at - kShownBytes / 2 : 0;
+  while (from > 0 && continuationByte(d.line[from])) --from;
+  std::size_t to = std::min(from + kShownBytes, d.line.size());
+  while (to < d.line.size() && continuationByte(d.line[to])) ++to;
   std::string caret;
   text += from > 0 ? "..." : "";
   caret += from > 0 ? "   " : "";
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const char c = shown[i];
-    const bool control = static_cast<unsigned char>(c) < 0x20 && c != '\t';
-    text += control ? '?' : c;
-    if (from + i < at) caret += c == '\t' ? '\t' : ' ';
+  // One caret column a character: a tab stays a tab, so the caret lines up whatever the
+  // terminal's tab stops; a control character shows as "?".
+  for (std::size_t i = from; i < to;) {
+    const char c = d.line[i];
+    const auto byte = static_cast<unsigned char>(c);
+    const std::size_t bytes = byte < 0x80 ? 1 : characterBytes(d.line.substr(i, to - i));
+    if (bytes == 1) {
+      text += byte < 0x20 && c != '\t' ? '?' : c;
+    } else {
+      text += d.line.substr(i, bytes);
+    }
+    if (i < at) caret += c == '\t' ? '\t' : ' ';
+    i += bytes;
   }
-  if (from + shown.size() < d.line.size()) text += "...";
+  if (to < d.line.size()) text += "...";
   caret += '^';
   const std::size_t marked =
-      std::min(d.length, shown.size() + from > at ? shown.size() + from - at : 1);
+      characterCount(d.line.substr(at, std::min(d.length, to - std::min(at, to))));
   if (marked > 1) caret.append(marked - 1, '~');
   text += '\n' + caret + '\n';
   // No flush: a source can give warnings by the hundred thousand; the stream's owner
@@ -87,7 +120,10 @@ void JsonReport::line(const ListedLine& line) {
 }
 
 void JsonReport::diagnostic(const Diagnostic& d) {
-  found_.push_back({d.severity, d.lineNumber, d.column, d.length, std::string(d.message),
+  const std::size_t at = std::min(d.column - 1, d.line.size());
+  found_.push_back({d.severity, d.lineNumber, d.column, d.length,
+                    characterCount(d.line.substr(0, at)) + 1,
+                    characterCount(d.line.substr(at, d.length)), std::string(d.message),
                     std::string(d.details)});
 }
 

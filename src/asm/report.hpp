@@ -58,7 +58,8 @@ class ConsoleReport : public LineSink {
 };
 
 // Diagnostics as compilers print them: "FILE:LINE:COLUMN: warning: TEXT" (or "error:
-// MESSAGE: DETAILS"), then the source line and a caret under the token.
+// MESSAGE: DETAILS"), then the source line and a caret under the token. COLUMN counts
+// characters from 1 (a UTF-8 sequence is one, so is a tab), not bytes.
 class DiagnosticPrinter : public LineSink {
  public:
   DiagnosticPrinter(std::ostream& out, std::string file, bool warnings, bool errors)
@@ -88,8 +89,10 @@ class JsonReport : public LineSink {
   struct Found {
     Severity severity;
     std::int64_t line;
-    std::size_t column;
+    std::size_t column;  // bytes
     std::size_t length;
+    std::size_t character;  // characters, as the printer's column counts them
+    std::size_t characters;
     std::string message;
     std::string details;
   };

@@ -28,11 +28,13 @@ struct Note {
   std::string text;
 };
 
-// Where a .segment stands, for the warnings about the segment table as a whole.
+// Where a .segment stands, for the warnings about the segments as a whole.
 struct SegmentSite {
   std::string_view name;  // the name token, or the directive's when it has none
   std::string_view line;
   std::int64_t lineNumber = 0;
+  std::int64_t address = 0;
+  bool inTable = false;  // the first .segment of its name, whose address the table keeps
 };
 
 struct AssemblerContext {
@@ -45,10 +47,10 @@ struct AssemblerContext {
   std::int64_t errorCount = 0;   // faulty lines of the emitting pass
   Tokenizer tokens;
   LabelTable labels;                         // filled by the sizing pass
-  SegmentTable segments;                     // filled by the emitting pass
+  SegmentTable segments;                     // filled by the sizing pass
   ProgramWords image{};                      // words no statement stored stay 0
   std::vector<std::int64_t> segmentStarts;   // every .segment's address, from the sizing pass
-  std::vector<SegmentSite> segmentSites;     // every .segment, from the emitting pass
+  std::vector<SegmentSite> segmentSites;     // every .segment, from the sizing pass
   std::vector<std::int64_t> repeatedLabels;  // lines that define a label again, in order
   // Work out what editors show beyond the short messages: suggestions for misspelt
   // names cost a search of the tables on every fault.
@@ -65,6 +67,9 @@ struct AssemblerContext {
   std::string_view errorMessage;
   Note errorNote;
   std::vector<Note> warnings;
+  // A number was cut at a comma ("0,25"): what the statement then does, and the digits it
+  // leaves unread, follow from that one warning and get none of their own.
+  bool numberSplit = false;
 
   bool emitting() const { return pass == Pass::Emitting; }
   void fail(std::string_view message, std::string_view at = {}, std::string detail = {}) {

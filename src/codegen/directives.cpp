@@ -11,13 +11,16 @@ namespace nimtor {
 void encodeSegment(AssemblerContext& ctx, const Mnemonic&, Operand first) {
   ctx.segmentBase = ctx.locationCounter;
   if (!ctx.emitting()) {
+    // The sizing pass has every segment before the emitting pass warns about any.
+    const Operand name = ctx.tokens.next();
     ctx.segmentStarts.push_back(ctx.locationCounter);
+    const bool inTable = ctx.segments.add(name.value_or(std::string_view{}), ctx.locationCounter);
+    ctx.segmentSites.push_back(
+        {name.value_or(ctx.mnemonic), ctx.line, ctx.lineNumber, ctx.locationCounter, inTable});
     return;
   }
   if (first && isComment(*first))
     ctx.warn(*first, quoted(*first) + " is the segment's name here, not the start of a comment");
-  if (ctx.segments.add(first.value_or(std::string_view{}), ctx.locationCounter))
-    ctx.segmentSites.push_back({first.value_or(ctx.mnemonic), ctx.line, ctx.lineNumber});
   writeAddress(ctx);
   ctx.cell.append(9, ' ');
 }

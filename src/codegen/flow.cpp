@@ -105,11 +105,18 @@ void encodeTrigger(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   std::array<unsigned, 4> sets{};  // w e, w 1-3, s e, s 1-3
   const auto examine = [&](std::string_view token) {
     const char kind = token.front();
-    if (kind != 'w' && kind != 's') return;
-    const std::size_t at = kind == 'w' ? 0 : 2;
-    if (has(token, 'e')) sets[at] = 1;
-    sets[at + 1] |=
+    const unsigned engines =
         (has(token, '1') ? 1u : 0u) | (has(token, '2') ? 2u : 0u) | (has(token, '3') ? 4u : 0u);
+    if ((kind == 'w' || kind == 's') && (engines != 0 || has(token, 'e'))) {
+      const std::size_t at = kind == 'w' ? 0 : 2;
+      if (has(token, 'e')) sets[at] = 1;
+      sets[at + 1] |= engines;
+    } else if (!isComment(token)) {
+      // A comment token has a warning of its own where it matters.
+      ctx.warn(token, quoted(token) +
+                          " selects nothing: a selector starts with w (wait for) or s (send to), "
+                          "in lower case, and holds 1, 2, 3 or e");
+    }
   };
   if (!first) {
     ctx.fail("no argument");

@@ -20,6 +20,34 @@ std::optional<std::string_view> commaDigits(const AssemblerContext& ctx, std::st
   return std::string_view(after + 1, static_cast<std::size_t>(end - after - 1));
 }
 
+// The value of `token` read as the hexadecimal number it looks like ("0BEEFh"), if it
+// is one that fits a word.
+std::optional<std::int64_t> hexadecimalMeant(std::string_view token) {
+  if (token.size() < 2 || (token.back() != 'h' && token.back() != 'H')) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : token.substr(0, token.size() - 1)) {
+    const char u = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    const int digit = isDigit(u) ? u - '0' : (u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1);
+    if (digit < 0 || value > 0xFFFF) return std::nullopt;
+    value = value * 16 + digit;
+  }
+  return value > 0xFFFF ? std::nullopt : std::optional<std::int64_t>(value);
+}
+
+// A B anywhere makes a number binary, however much of it looks hexadecimal.
+void warnBinary(AssemblerContext& ctx, std::string_view token, std::size_t used,
+                std::int32_t value) {
+  const std::string_view digits = token.substr(0, used - 1);
+  std::string text = quoted(token) + " reads as " + std::to_string(value) + ": the " +
+                     std::string(1, token[used - 1]) + " makes it the binary number " +
+                     (digits.empty() ? std::string("0 (no digit)") : std::string(digits)) +
+                     " and " + quoted(token.substr(used)) + " is ignored";
+  if (const std::optional<std::int64_t> meant = hexadecimalMeant(token))
+    text += "; the hexadecimal " + std::string(token.substr(0, token.size() - 1)) + " is written " +
+            std::to_string(*meant) + " in decimal";
+  ctx.warn(token, std::move(text));
+}
+
 void warnMisread(AssemblerContext& ctx, std::string_view token, std::size_t used) {
   const std::string_view read = token.substr(0, used);
   const std::string_view rest = token.substr(used);
@@ -32,6 +60,7 @@ void warnMisread(AssemblerContext& ctx, std::string_view token, std::size_t used
                         " is ignored");
   } else if (const std::optional<std::string_view> digits = commaDigits(ctx, token);
              digits && decimalLength(token) == token.size()) {
+    ctx.numberSplit = true;
     ctx.warn(token, quoted(std::string(token) + "," + std::string(*digits)) +
                         " is two operands: the comma separates them; a fraction is written " +
                         std::string(token) + "." + std::string(*digits));
@@ -49,7 +78,14 @@ std::optional<unsigned> readVariable(AssemblerContext& ctx, std::string_view tok
 
 ParsedNumber readNumber(AssemblerContext& ctx, std::string_view token) {
   const ParsedNumber n = parseNumber(token);
-  if (ctx.warning() && n.value >= 0 && n.clean()) warnMisread(ctx, token, numberLength(token));
+  if (!ctx.warning() || n.value < 0 || !n.clean()) return n;
+  // A binary number's reading ends at its B.
+  if (const std::size_t used = numberLength(token);
+      used < token.size() && used > 0 && (token[used - 1] == 'b' || token[used - 1] == 'B')) {
+    warnBinary(ctx, token, used, n.value);
+  } else {
+    warnMisread(ctx, token, used);
+  }
   return n;
 }
 

@@ -10,10 +10,13 @@
 #include "codegen/encoders.hpp"
 #include "codegen/reading.hpp"
 #include "isa/operand_codes.hpp"
+#include "source/operands.hpp"
 
 namespace nimtor {
 
 namespace {
+
+constexpr std::int64_t kMaxStepCount = lowBits(kWait.fields[1].width);
 
 // The prescale and step count of `seconds`, or zeros with "too long time".
 StepTime stepTime(AssemblerContext& ctx, float seconds, std::string_view token) {
@@ -32,25 +35,88 @@ std::string seconds(double value) {
   return text;
 }
 
+// The exact time of `ticks` ticks of 1/2048 s, as a time operand reads it back.
+std::string exactSeconds(std::int64_t ticks) {
+  return stepTimeText(StepTime{0, static_cast<unsigned>(ticks)}, 1);
+}
+
+// The totals in ticks that `steps` steps can take nearest `target` ticks: the longest not
+// above it and the shortest not below it. A step takes 1 to 31 ticks, or 1 to 31 times 32.
+struct Nearest {
+  std::optional<std::int64_t> below;
+  std::optional<std::int64_t> above;
+};
+Nearest nearestTotals(double target, unsigned steps) {
+  Nearest nearest;
+  for (std::int64_t count = 1; count < 2 * kMaxStepCount + 2; ++count) {
+    const std::int64_t ticks = count <= kMaxStepCount ? count : (count - kMaxStepCount) * 32;
+    const std::int64_t total = ticks * steps;
+    if (static_cast<double>(total) <= target) nearest.below = total;
+    if (static_cast<double>(total) >= target && !nearest.above) nearest.above = total;
+  }
+  return nearest;
+}
+
+// The largest increment below `magnitude` whose ramp of `time` seconds takes steps of
+// more than 0 s and no longer than `time` in all, if any; reckoned as the encoder does.
+// Steps of at least a tick leave at most `time` × 2048 of them, so the search starts there.
+std::optional<unsigned> largestFitting(float time, unsigned magnitude) {
+  const double most = std::floor(static_cast<double>(time) * 2048) + 1;
+  for (unsigned m = std::min(magnitude, static_cast<unsigned>(std::min(most, 256.0))); m-- > 1;) {
+    const std::optional<StepTime> step = encodeStepTime(time / static_cast<float>(m));
+    if (!step || stepTicks(*step) == 0) continue;
+    if (static_cast<double>(stepTicks(*step) * m) <= static_cast<double>(time) * 2048) return m;
+  }
+  return std::nullopt;
+}
+
+// What a time that cannot be met leaves: for `steps` steps (0 for a wait) of `written`
+// seconds, the exact times nearest it, and for a ramp too short for its steps the
+// increment that fits. `time` is the time token as read, `negative` the increment's sign.
+std::string nearestTimes(float written, unsigned steps, std::string_view time, bool negative) {
+  const unsigned count = std::max(steps, 1u);
+  const Nearest nearest = nearestTotals(static_cast<double>(written) * 2048, count);
+  if (nearest.below && nearest.above)
+    return "; the nearest times " +
+           (steps == 0 ? std::string("it runs") : std::to_string(steps) + " steps run") +
+           " exactly are " + exactSeconds(*nearest.below) + " s and " +
+           exactSeconds(*nearest.above) + " s";
+  if (!nearest.above) return {};
+  if (steps == 0) return "; the shortest time it runs is " + exactSeconds(*nearest.above) + " s";
+  std::string text = "; " + std::to_string(steps) + " steps never take less than " +
+                     exactSeconds(*nearest.above) + " s";
+  if (const std::optional<unsigned> fits = largestFitting(written, steps))
+    text += ", and " + std::string(time) + " s holds at most " + std::to_string(*fits) + " (ramp " +
+            std::string(time) + ", " + (negative ? "-" : "") + std::to_string(*fits) + ")";
+  return text;
+}
+
 // The warnings of a sound wait or ramp `statement` of `steps` steps (0 for a wait), its
 // time token `at` written as `written` seconds: a word the engine runs as rst, steps of
 // no time, or a duration more than 5 % from the one written.
 void warnTiming(AssemblerContext& ctx, std::string_view statement, std::string_view at,
-                float written, StepTime step, unsigned steps, std::uint16_t word) {
-  if (!ctx.warning()) return;
+                float written, StepTime step, unsigned steps, std::uint16_t word,
+                bool negative = false) {
+  // A time cut at a comma has its own warning, which says all there is.
+  if (!ctx.warning() || ctx.numberSplit) return;
   const std::string text(statement);
+  const std::string_view time = at.substr(0, timeLength(at));
   if (word == 0) {
-    ctx.warn(at, text +
-                     " assembles to 0000, which the engine runs as rst: a jump back to the "
-                     "start of its segment");
+    ctx.warn(at,
+             text +
+                 " assembles to 0000, which the engine runs as rst: a jump back to the "
+                 "start of its segment" +
+                 (written > 0 ? "; the shortest time that is no rst is " + exactSeconds(1) + " s"
+                              : std::string{}));
   } else if (step.count == 0) {
-    ctx.warn(
-        at, text + " has steps of 0 s: its " + std::to_string(steps) + " steps all happen at once");
+    ctx.warn(at, text + " has steps of 0 s: its " + std::to_string(steps) +
+                     " steps all happen at once" + nearestTimes(written, steps, time, negative));
   } else {
     const double actual = static_cast<double>(stepTicks(step) * std::max(steps, 1u)) / 2048;
     if (std::fabs(actual - static_cast<double>(written)) > 0.05 * static_cast<double>(written))
       ctx.warn(at, text + " runs " + seconds(actual) + " s: steps of " +
-                       (step.prescale == 1 ? "1/64 s" : "1/2048 s"));
+                       (step.prescale == 1 ? "1/64 s" : "1/2048 s") +
+                       nearestTimes(written, steps, time, negative));
   }
 }
 
@@ -77,12 +143,24 @@ std::uint16_t rampImmediate(AssemblerContext& ctx, const Form& form, std::string
                             float time) {
   const Operand incrementToken = ctx.tokens.next();
   const unsigned increment = parseIncrement(ctx, incrementToken);
+  const Note incrementFault = ctx.errorNote;
+  const bool incrementFailed = ctx.failed();
   const unsigned magnitude = decodeIncrement(increment).magnitude;
   const float stepSeconds = magnitude != 0 ? time / static_cast<float>(magnitude) : time;
   const StepTime step = stepTime(ctx, stepSeconds, timeToken);
   const std::uint16_t word = pack(form, {step.prescale, step.count, increment});
+  if (incrementFailed && ctx.errorNote.text != incrementFault.text && !(time < 0)) {
+    // "too long time" is the message that stands, but the increment is what went wrong:
+    // without one the whole time is a single step.
+    ctx.errorNote =
+        Note{incrementToken ? incrementFault.at : timeToken,
+             (incrementToken ? incrementFault.text : "no increment: " + incrementFault.text) +
+                 "; without a usable increment the whole time is a single step, and a step must "
+                 "be shorter than 0.5 s"};
+  }
   if (!ctx.failed())
-    warnTiming(ctx, ctx.statementTo(*incrementToken), timeToken, time, step, magnitude, word);
+    warnTiming(ctx, ctx.statementTo(*incrementToken), timeToken, time, step, magnitude, word,
+               decodeIncrement(increment).negative);
   return word;
 }
 

@@ -36,6 +36,15 @@ std::size_t utf8Length(std::string_view text) {
   return length;
 }
 
+std::size_t characterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++count) {
+    const std::size_t length = utf8Length(text.substr(i));
+    i += length == 0 ? 1 : length;
+  }
+  return count;
+}
+
 std::string printableText(std::string_view text) {
   constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string out;

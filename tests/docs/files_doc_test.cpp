@@ -43,19 +43,15 @@ std::string joined(const std::vector<std::string>& lines, std::string_view end) 
 
 TEST(FilesDocument, ExamplesAreTheRealOutput) {
   auto blocks = namedBlocks();
-  for (const char* name : {"demo.src", "demo.lst", "demo.hex", "demo.bin", "console"}) {
+  for (const char* name :
+       {"demo.src", "demo.lst", "demo.hex", "demo.bin", "console", "warnings"}) {
     ASSERT_FALSE(blocks[name].empty()) << "files.md has no block text " << name;
   }
   TempDir dir;
   writeBytes(dir / "demo.src", joined(blocks["demo.src"], "\n"));
   const ProcessResult run = runNimtor(dir.path(), {"demo.src"});
   EXPECT_EQ(run.out, joined(blocks["console"], "\n"));
-  // The example's segments stand in the source in the other order than their names.
-  EXPECT_EQ(run.err,
-            "demo.src:2:10: warning: segment \"glow\" is the 1st in the source but the 2nd by "
-            "name, and engine k runs the k-th by name (\"done\", \"glow\")\n"
-            ".segment glow\n"
-            "         ^~~~\n");
+  EXPECT_EQ(run.err, joined(blocks["warnings"], "\n"));
   EXPECT_EQ(run.status, 1) << "the text says demo.src exits with 1";
   EXPECT_EQ(readBytes(dir / "demo.lst"), joined(blocks["demo.lst"], "\r\n"));
   EXPECT_EQ(readBytes(dir / "demo.hex"), joined(blocks["demo.hex"], "\r\n"));
