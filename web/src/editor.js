@@ -7,7 +7,7 @@ import {
   highlightActiveLineGutter, highlightSpecialChars, keymap, lineNumbers,
 } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
-import { HighlightStyle, syntaxHighlighting } from '@codemirror/language';
+import { HighlightStyle, indentUnit, syntaxHighlighting } from '@codemirror/language';
 import { lintGutter, setDiagnostics } from '@codemirror/lint';
 import { tags } from '@lezer/highlight';
 import { engineLanguage } from './language.js';
@@ -59,13 +59,18 @@ const listingGutter = gutter({
   initialSpacer: () => new CellMarker('00 0000'),
 });
 
-export function createEditor(parent, { text, onChange }) {
+// The examples indent by eight columns; a tab is eight wide, as a terminal shows the listing.
+const columns = [EditorState.tabSize.of(8), indentUnit.of(' '.repeat(8))];
+
+// `onDropFiles` takes files dropped on the editor: they are opened, not pasted in.
+export function createEditor(parent, { text, onChange, onDropFiles }) {
   return new EditorView({
     parent,
     state: EditorState.create({
       doc: text,
       extensions: [
         EditorState.lineSeparator.of('\n'),
+        columns,
         lineNumbers(),
         listingGutter,
         cellsField,
@@ -79,6 +84,14 @@ export function createEditor(parent, { text, onChange }) {
         syntaxHighlighting(engineStyle),
         keymap.of([...defaultKeymap, ...historyKeymap]),
         EditorView.contentAttributes.of({ 'aria-label': 'Program source' }),
+        EditorView.domEventHandlers({
+          drop(event) {
+            if (!event.dataTransfer?.files.length) return false;
+            event.preventDefault();
+            onDropFiles(event.dataTransfer.files);
+            return true;
+          },
+        }),
         EditorView.updateListener.of((update) => {
           if (update.docChanged) onChange(update.state.doc);
         }),
@@ -89,8 +102,8 @@ export function createEditor(parent, { text, onChange }) {
 
 // Shows an assembly's cells and diagnostics; `diagnostics` hold document offsets.
 export function showAssembly(view, cells, diagnostics) {
-  view.dispatch(setDiagnostics(view.state, diagnostics));
-  view.dispatch({ effects: setCells.of(cells) });
+  const { effects } = setDiagnostics(view.state, diagnostics);
+  view.dispatch({ effects: [effects, setCells.of(cells)].flat() });
 }
 
 // A new program (an example, a link) starts at its top left, wherever the last one was.
@@ -110,6 +123,7 @@ export function createListingView(parent) {
       doc: '',
       extensions: [
         EditorState.readOnly.of(true),
+        EditorState.tabSize.of(8),
         EditorView.editable.of(false),
         highlightSpecialChars(),
         EditorView.contentAttributes.of({ 'aria-label': 'Listing', tabindex: '0' }),

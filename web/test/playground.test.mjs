@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import {
-  csvRows, downloadBytes, examples, launch, nextUpdate, nimtor, pagePath, removeDir, runIn,
-  scratchDir, setField, setSource, shownLevels, simulator, withPage,
+  copiedLink, csvRows, downloadBytes, examples, launch, nextUpdate, nimtor, pagePath, removeDir,
+  runIn, scratchDir, setField, setSource, shownLevels, simulator, withPage,
 } from './support.mjs';
 
 let browser;
@@ -55,6 +55,8 @@ const faultySources = [
   { name: 'faults', text: '.segment a\nlop: ramp 0.5, 100\n  rmp 1, 2\n  branch 3, loop\n  ld ra, 300 ; too large\n  dw 1 2\r\n  int\0x\n  wait 0.1\rint' },
   { name: 'too_long', text: '.segment z\n  ds 95\n  int\n  int\n  end i\n' },
   { name: 'unicode.v2', text: '; ünïcödé — 💡\n.segment ï\n  ld ra, 1\n  jne ra, rb, nowhere ; 💡\n' },
+  // nimtor reads a byte order mark as part of the first token.
+  { name: 'bom', text: '\uFEFF.segment a\n  mux_sel 1\n  set_pwm 9\n  end\n' },
 ];
 
 test('downloads are what nimtor writes, byte for byte', () => withPage(browser.context, '', async (page) => {
@@ -132,7 +134,7 @@ test('a link restores the program, and program text never becomes markup', async
     await setField(page, '#name', 'shared');
     await setField(page, '#seconds', '3');
     await setSource(page, text);
-    link = new URL(page.url()).hash;
+    link = new URL(await copiedLink(page)).hash;
   });
   await withPage(browser.context, link, async (page) => {
     assert.ok((await downloadBytes(page, '[data-file="src"]')).bytes.equals(Buffer.from(text)));
@@ -308,7 +310,8 @@ test('a run that takes too long is cut off with a message', () => withPage(brows
   assert.match(await page.textContent('#failure'), /^Stopped after 4 s: assembling and running this program takes too long/);
   assert.ok(longest < 1000, `the page stood still for ${longest} ms`);
   assert.equal(await page.isDisabled('#play'), true);
-  assert.equal(await page.isDisabled('[data-file="hex"]'), true);
+  // The source assembled: its files stay to be had, only the run is missing.
+  assert.equal(await page.isDisabled('[data-file="hex"]'), false);
   // A new worker takes the next request.
   assert.equal((await setField(page, '#seconds', '1')).kind, 'nimtor:updated');
   assert.equal(await page.textContent('#failure'), '');
@@ -320,30 +323,63 @@ test('a run that takes too long is cut off with a message', () => withPage(brows
   assert.equal(await page.getAttribute('#slider', 'max'), '999999');
 }));
 
+// Edits that change the run: one digit of a time, between two values that assemble.
+const runEdits = {
+  blink: { at: /wait 0\.(2)5/, digits: ['3', '2'] },
+  breathe: { at: /wait {4}0\.(3)/, digits: ['2', '3'] },
+  chaser: { at: /wait {4}0\.(1)25/, digits: ['2', '1'] },
+  sync: { at: /ramp {4}0\.(1)2, 255/, digits: ['2', '1'] },
+};
+
+// Puts the cursor after the character at `index` of the text, on its line.
+async function cursorAfter(page, text, index) {
+  const line = text.slice(0, index).split('\n').length - 1;
+  const lineText = text.split('\n')[line];
+  const column = index - (text.lastIndexOf('\n', index - 1) + 1);
+  await page.click(`#editor .cm-line >> nth=${line}`);
+  await page.keyboard.press('End');
+  for (let i = lineText.length; i > column + 1; i--) await page.keyboard.press('ArrowLeft');
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const round = (ms) => (ms === undefined ? null : Number(ms.toFixed(2)));
+
+// Nothing is asserted on time: the figures go to build/web/timings.json and the log.
 test('timings, and a screenshot of an example running', () => withPage(browser.context, '', async (page) => {
   const figures = [];
+  const edits = 30;
   await setField(page, '#seconds', '60');
-  for (const { name } of examples()) {
+  for (const { name, text } of examples()) {
     await nextUpdate(page, () => page.click(exampleButton(name)));
-    const times = [];
-    for (let i = 0; i < 21; i++) {
-      // An edit at the end of the first line, a comment: the run stays the same.
-      const update = await nextUpdate(page, async () => {
-        await page.click('#editor .cm-line >> nth=0');
-        await page.keyboard.press('End');
-        await page.keyboard.type(i % 2 === 0 ? '!' : '?');
+    const edit = runEdits[name];
+    const match = edit.at.exec(text);
+    const kinds = [
+      // The last character of the first line, a comment: the run stays as it was.
+      { kind: 'comment', index: text.indexOf('\n') - 1, characters: ['!', '?'] },
+      { kind: 'run', index: match.index + match[0].indexOf('.') + 1, characters: edit.digits },
+    ];
+    for (const { kind, index, characters } of kinds) {
+      await cursorAfter(page, text, index);
+      const updates = [];
+      for (let i = 0; i < edits; i++) {
+        await page.keyboard.press('Shift+ArrowLeft');
+        updates.push(await nextUpdate(page, () => page.keyboard.type(characters[i % 2])));
+      }
+      // The edits did what they are for: the comment's kept the run, the digit's ran anew.
+      assert.ok(updates.every((u) => u.kind === 'nimtor:updated' && (u.run === undefined) === (kind === 'comment')),
+        `${name}: ${kind} edits`);
+      const measured = await page.evaluate((n) => performance.getEntriesByName('nimtor: edit to picture')
+        .slice(-n).map((e) => e.duration), edits);
+      const phase = (key) => round(median(updates.map((u) => u[key]).filter((v) => v !== undefined)));
+      figures.push({
+        example: name, edit: kind, medianMs: round(median(measured)), worstMs: round(Math.max(...measured)),
+        assembleMs: phase('assemble'), showMs: phase('show'),
+        ...(kind === 'run' ? {
+          runMs: phase('run'), toWorkerMs: phase('toWorker'), inWorkerMs: phase('inWorker'),
+          fromWorkerMs: phase('fromWorker'), showRunMs: phase('showRun'),
+        } : {}),
       });
-      times.push(update);
     }
-    const sorted = times.map((u) => u.elapsed).sort((a, b) => a - b);
-    const round = (ms) => Number(ms.toFixed(2));
-    figures.push({
-      example: name,
-      medianMs: round(sorted[10]),
-      worstMs: round(sorted.at(-1)),
-      assembleMs: round(times.map((u) => u.assemble).sort((a, b) => a - b)[10]),
-      runMs: round(times.map((u) => u.run).sort((a, b) => a - b)[10]),
-    });
   }
   await nextUpdate(page, () => page.click(exampleButton('chaser')));
   await page.click('#play');
@@ -351,7 +387,9 @@ test('timings, and a screenshot of an example running', () => withPage(browser.c
   const shot = process.env.NIMTOR_SCREENSHOT ?? join(dirname(pagePath), 'playground.png');
   mkdirSync(dirname(shot), { recursive: true });
   await page.screenshot({ path: shot, fullPage: true });
-  const report = { pageBytes: statSync(pagePath).size, editToUpdate: figures, hostile: stalls };
+  const report = {
+    measured: new Date().toISOString(), pageBytes: statSync(pagePath).size, editToPicture: figures, hostile: stalls,
+  };
   writeFileSync(join(dirname(pagePath), 'timings.json'), JSON.stringify(report, null, 2) + '\n');
   console.log('# timings:', JSON.stringify(report));
 }));
