@@ -323,6 +323,107 @@ test('a run that takes too long is cut off with a message', () => withPage(brows
   assert.equal(await page.getAttribute('#slider', 'max'), '999999');
 }));
 
+// The chart's geometry: its plot starts 56 pixels in and ends 14 before the right edge.
+const plotLeft = 56;
+const plotRight = 14;
+
+// What the chart shows: the span's ends in seconds, from the words beside it.
+async function chartSpan(page) {
+  const text = await page.textContent('#chart-span');
+  const whole = /^The whole run, (\d+\.\d+) s\.$/.exec(text);
+  if (whole) return { from: 0, to: Number(whole[1]) + 1 / 2048, whole: true };
+  const [, from, to] = /^Showing (\d+\.\d+) s to (\d+\.\d+) s of \d+\.\d+ s\.$/.exec(text);
+  return { from: Number(from), to: Number(to), whole: false };
+}
+
+test('the chart zooms to a span of time, by mouse and by keyboard, and back to the whole run', () => withPage(browser.context, '', async (page) => {
+  await setField(page, '#seconds', '60');
+  await nextUpdate(page, () => page.click(exampleButton('sync')));
+  const dir = scratchDir();
+  let rows;
+  try {
+    writeFileSync(join(dir, 'p.src'), examples().find((e) => e.name === 'sync').text);
+    runIn(dir, simulator, ['--seconds', '60', '--csv', 'p.csv', 'p.src']);
+    rows = csvRows(readFileSync(join(dir, 'p.csv'), 'utf8')).map((r) => r.map(Number));
+  } finally {
+    removeDir(dir);
+  }
+  const box = await page.locator('#chart-cursor').boundingBox();
+  const plot = box.width - plotLeft - plotRight;
+  const xOf = (seconds, span) => box.x + plotLeft + ((seconds - span.from) / (span.to - span.from)) * plot;
+  const y = box.y + 20;
+
+  // LED 3 flashes for 1/16 s now and then: drag across one of them.
+  const flash = rows.find((r) => r[3] > 0)[0] / 2048;
+  let span = await chartSpan(page);
+  assert.ok(span.whole);
+  await page.mouse.move(xOf(flash - 0.5, span), y);
+  await page.mouse.down();
+  await page.mouse.move(xOf(flash + 1, span), y, { steps: 5 });
+  await page.mouse.up();
+  span = await chartSpan(page);
+  assert.ok(!span.whole && Math.abs(span.from - (flash - 0.5)) < 0.2 && Math.abs(span.to - (flash + 1)) < 0.2,
+    `${JSON.stringify(span)} after a drag from ${flash - 0.5} s to ${flash + 1} s`);
+  assert.equal(await page.getAttribute('#chart', 'aria-label'),
+    `Brightness from ${span.from.toFixed(3)} s to ${span.to.toFixed(3)} s of LED 1, LED 2, LED 3`);
+
+  // LED 3's lane (the third) is coloured where the light was on in the span, and only there.
+  const lit = await page.evaluate(({ left, width }) => {
+    const g = document.getElementById('chart').getContext('2d');
+    const middle = 8 + 2 * 40 + 17;
+    const pixels = g.getImageData(left, middle, width, 1).data;
+    let count = 0;
+    for (let i = 0; i < pixels.length; i += 4) if (pixels[i] !== 244 || pixels[i + 1] !== 244) count++;
+    return count;
+  }, { left: plotLeft, width: Math.floor(plot) });
+  let onTicks = 0;
+  let intervals = 0;
+  const [from, to] = [span.from * 2048, span.to * 2048];
+  rows.forEach((r, i) => {
+    const end = i + 1 < rows.length ? rows[i + 1][0] : 122881;
+    const overlap = Math.min(end, to) - Math.max(r[0], from);
+    if (r[3] > 0 && overlap > 0) {
+      onTicks += overlap;
+      if (i === 0 || rows[i - 1][3] === 0 || r[0] <= from) intervals++;
+    }
+  });
+  const expected = (onTicks / (to - from)) * plot;
+  assert.ok(intervals > 0 && Math.abs(lit - expected) <= 2 * intervals + 1,
+    `LED 3 lit in ${lit} columns of the span, ${expected.toFixed(1)} expected`);
+
+  // A click moves the time to where it is in the span, not in the whole run.
+  await page.mouse.click(xOf((span.from + span.to) / 2, span), y);
+  const time = Number((await page.textContent('#time')).replace(' s', ''));
+  assert.ok(Math.abs(time - (span.from + span.to) / 2) < 0.02, `the time went to ${time} s`);
+
+  // Ctrl and the wheel zoom in about the pointer: the time under it stays put.
+  const at = span.from + 0.75 * (span.to - span.from);
+  await page.mouse.move(xOf(at, span), y);
+  await page.keyboard.down('Control');
+  await page.mouse.wheel(0, -300);
+  await page.keyboard.up('Control');
+  await page.waitForFunction((old) => !document.getElementById('chart-span').textContent.includes(old),
+    `${span.from.toFixed(3)} s to`);
+  const zoomed = await chartSpan(page);
+  assert.ok(zoomed.to - zoomed.from < (span.to - span.from) * 0.75, JSON.stringify(zoomed));
+  assert.ok(Math.abs(zoomed.from + 0.75 * (zoomed.to - zoomed.from) - at) < 0.01, JSON.stringify(zoomed));
+
+  // From the keyboard: Whole run, then Zoom in about the time shown.
+  assert.ok(await tabTo(page, '#zoom-whole'));
+  await page.keyboard.press('Enter');
+  assert.ok((await chartSpan(page)).whole);
+  assert.equal(await page.isDisabled('#zoom-whole'), true);
+  await page.focus('#zoom-in');
+  await page.keyboard.press('Enter');
+  const half = await chartSpan(page);
+  assert.ok(Math.abs(half.to - half.from - 30) < 0.01 && half.from <= time && time <= half.to, JSON.stringify(half));
+  // The time moved out of the span brings the span along.
+  await page.focus('#slider');
+  await page.keyboard.press('End');
+  const last = await chartSpan(page);
+  assert.ok(last.to > 59.9 && Math.abs(last.to - last.from - 30) < 0.01, JSON.stringify(last));
+}));
+
 // Edits that change the run: one digit of a time, between two values that assemble.
 const runEdits = {
   blink: { at: /wait 0\.(2)5/, digits: ['3', '2'] },
