@@ -72,9 +72,19 @@ export function runKey(program, options) {
   return program === null ? null : JSON.stringify([program.words, program.starts, options]);
 }
 
+// The run, with the outputs that ever lit (the chart's lanes) found here, off the page.
 export function runForPage(module, program, options) {
   const t0 = performance.now();
   const result = run(module, program.words, program.starts, options, limits);
+  result.lit = [];
+  for (let output = 0; output < 10; output++) {
+    for (let i = output; i < result.levels.length; i += 10) {
+      if (result.levels[i] > 0) {
+        result.lit.push(output);
+        break;
+      }
+    }
+  }
   result.ms = performance.now() - t0;
   return result;
 }

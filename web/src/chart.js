@@ -124,20 +124,12 @@ export class Chart {
     return margin.left + ((tick - this.view.from) / (this.view.to - this.view.from)) * this.plotWidth;
   }
 
-  // `run`: rows and summary; the chart shows ticks 0 to `endTick`. A span chosen before
-  // stays while the new run still holds it.
+  // `run`: rows, summary and the outputs that ever lit; the chart shows ticks 0 to
+  // `endTick`. A span chosen before stays while the new run still holds it.
   setRun(run, endTick) {
     this.run = run;
     this.endTick = endTick;
-    this.lanes = [];
-    for (let output = 0; output < outputNames.length; output++) {
-      for (let i = output; i < run.levels.length; i += 10) {
-        if (run.levels[i] > 0) {
-          this.lanes.push(output);
-          break;
-        }
-      }
-    }
+    this.lanes = run.lit;
     if (this.view.whole || this.view.to > endTick + 1) this.view = this.wholeView();
     this.draw();
     this.onView(this.view);
@@ -220,35 +212,42 @@ export class Chart {
   }
 
   // One pass over the rows in the span for all lanes: the lowest, highest and last level
-  // of each lane in each column of device pixels.
+  // of each lane in each column of device pixels, from the row in force as the column's
+  // slice of time starts and the rows that start within it.
   drawLanes(g, ratio) {
     const { ticks, levels } = this.run;
     const plot = this.plotWidth;
     const columns = Math.max(1, Math.round(plot * ratio));
     const { from, to } = this.view;
-    const span = to - from;
     const lanes = this.lanes;
     const low = lanes.map(() => new Int16Array(columns).fill(-1));
     const high = lanes.map(() => new Int16Array(columns).fill(-1));
     const last = lanes.map(() => new Int16Array(columns).fill(-1));
-    // The row in force at `from` starts the span.
-    const first = Math.max(firstRowFrom(ticks, from + 1e-9) - 1, 0);
     const end = Math.min(to, this.endTick + 1);
-    for (let i = first; i < ticks.length && ticks[i] < end; i++) {
-      const rowEnd = i + 1 < ticks.length ? Math.min(ticks[i + 1], end) : end;
-      const c0 = Math.max(Math.floor(((Math.max(ticks[i], from) - from) * columns) / span), 0);
-      const c1 = Math.min(Math.max(Math.ceil(((rowEnd - from) * columns) / span), c0 + 1), columns);
+    const slice = (to - from) / columns;
+    // Rows before `next` start at or before the current column's start.
+    let next = firstRowFrom(ticks, from + 1e-9);
+    for (let c = 0; c < columns; c++) {
+      const sliceEnd = Math.min(from + (c + 1) * slice, end);
+      let stop = next;
+      while (stop < ticks.length && ticks[stop] < sliceEnd) stop++;
+      // A row that starts just as the slice does replaces the one before it.
+      const first = next < ticks.length && ticks[next] <= from + c * slice ? next : Math.max(next - 1, 0);
       for (let k = 0; k < lanes.length; k++) {
-        const level = levels[i * 10 + lanes[k]];
-        const lo = low[k];
-        const hi = high[k];
-        const la = last[k];
-        for (let c = c0; c < c1; c++) {
-          if (lo[c] < 0 || level < lo[c]) lo[c] = level;
-          if (level > hi[c]) hi[c] = level;
-          la[c] = level;
+        const output = lanes[k];
+        let lo = 255;
+        let hi = 0;
+        for (let i = first; i < stop; i++) {
+          const level = levels[i * 10 + output];
+          if (level < lo) lo = level;
+          if (level > hi) hi = level;
         }
+        low[k][c] = lo;
+        high[k][c] = hi;
+        last[k][c] = levels[(stop - 1) * 10 + output];
       }
+      next = stop;
+      if (sliceEnd >= end) break;
     }
     const w = 1 / ratio;
     lanes.forEach((output, k) => {
