@@ -33,7 +33,6 @@ const $ = (id) => document.getElementById(id);
 
 // The module on the page; null until it is ready, or when it cannot start.
 let here = null;
-// eslint-disable-next-line no-new-func
 new Function(`${moduleSource}\nreturn createNimtor;`)()().then((module) => {
   here = module;
 }, () => {});
@@ -67,7 +66,6 @@ function afterNextFrame(then) {
     channel.port2.postMessage(null);
   });
 }
-
 
 // Where a worker's request spent its time: both clocks as wall time, as the worker's
 // starts at its own origin.
