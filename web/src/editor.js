@@ -8,7 +8,7 @@ import {
 } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import { HighlightStyle, indentUnit, syntaxHighlighting } from '@codemirror/language';
-import { lintGutter, setDiagnostics } from '@codemirror/lint';
+import { forEachDiagnostic, lintGutter, setDiagnostics } from '@codemirror/lint';
 import { tags } from '@lezer/highlight';
 import { engineLanguage } from './language.js';
 
@@ -100,10 +100,30 @@ export function createEditor(parent, { text, onChange, onDropFiles }) {
   });
 }
 
-// Shows an assembly's cells and diagnostics; `diagnostics` hold document offsets.
+function sameDiagnostics(state, diagnostics) {
+  let i = 0;
+  let same = true;
+  forEachDiagnostic(state, (d, from, to) => {
+    const n = diagnostics[i++];
+    same &&= n !== undefined && n.from === from && n.to === to && n.severity === d.severity && n.message === d.message;
+  });
+  return same && i === diagnostics.length;
+}
+
+function sameCells(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+// Shows an assembly's cells and diagnostics; `diagnostics` hold document offsets. Most
+// edits leave both as they were (the marks move with the text by themselves), and then
+// the editor is left alone.
 export function showAssembly(view, cells, diagnostics) {
-  const { effects } = setDiagnostics(view.state, diagnostics);
-  view.dispatch({ effects: [effects, setCells.of(cells)].flat() });
+  const effects = [];
+  if (!sameDiagnostics(view.state, diagnostics)) effects.push(setDiagnostics(view.state, diagnostics).effects);
+  if (!sameCells(view.state.field(cellsField), cells)) effects.push(setCells.of(cells));
+  if (effects.length > 0) view.dispatch({ effects: effects.flat() });
 }
 
 // A new program (an example, a link) starts at its top left, wherever the last one was.

@@ -450,6 +450,23 @@ test('timings, and a screenshot of an example running', () => withPage(browser.c
   const figures = [];
   const edits = 30;
   await setField(page, '#seconds', '60');
+  // The frames drawn from the keystroke to the answer's: a count the machine's load does
+  // not change, where the milliseconds grow with it.
+  await page.evaluate(() => {
+    const frame = () => {
+      window.framesSinceKey++;
+      if (window.counting) requestAnimationFrame(frame);
+    };
+    document.addEventListener('keydown', () => {
+      window.framesSinceKey = 0;
+      if (!window.counting) requestAnimationFrame(frame);
+      window.counting = true;
+    }, true);
+    document.addEventListener('nimtor:updated', () => {
+      window.framesToAnswer = window.framesSinceKey;
+      window.counting = false;
+    });
+  });
   for (const { name, text } of examples()) {
     await nextUpdate(page, () => page.click(exampleButton(name)));
     const edit = runEdits[name];
@@ -462,9 +479,11 @@ test('timings, and a screenshot of an example running', () => withPage(browser.c
     for (const { kind, index, characters } of kinds) {
       await cursorAfter(page, text, index);
       const updates = [];
+      const frames = [];
       for (let i = 0; i < edits; i++) {
         await page.keyboard.press('Shift+ArrowLeft');
         updates.push(await nextUpdate(page, () => page.keyboard.type(characters[i % 2])));
+        frames.push(await page.evaluate(() => window.framesToAnswer));
       }
       // The edits did what they are for: the comment's kept the run, the digit's ran anew.
       assert.ok(updates.every((u) => u.kind === 'nimtor:updated' && (u.run === undefined) === (kind === 'comment')),
@@ -474,6 +493,7 @@ test('timings, and a screenshot of an example running', () => withPage(browser.c
       const phase = (key) => round(median(updates.map((u) => u[key]).filter((v) => v !== undefined)));
       figures.push({
         example: name, edit: kind, medianMs: round(median(measured)), worstMs: round(Math.max(...measured)),
+        medianFrames: median(frames), mostFrames: Math.max(...frames),
         assembleMs: phase('assemble'), showMs: phase('show'),
         ...(kind === 'run' ? {
           runMs: phase('run'), toWorkerMs: phase('toWorker'), inWorkerMs: phase('inWorker'),
