@@ -1,6 +1,7 @@
-// Makes the page one self-contained HTML file: the worker (the WebAssembly module's code
-// with the worker's own) as a string the page starts from a Blob, the examples as data,
-// and the style and script inline, so the file opens from disk with no server.
+// Makes the page one self-contained HTML file: the WebAssembly module's code and the
+// worker's as strings (the page starts the worker from a Blob of both, and runs the
+// module itself too), the examples as data, and the style and script inline, so the file
+// opens from disk with no server.
 // Usage: node build.mjs MODULE.js OUT.html
 import { build } from 'esbuild';
 import { readFileSync, readdirSync, writeFileSync, mkdirSync } from 'node:fs';
@@ -22,8 +23,8 @@ const bundle = async (options) => {
   return result.outputFiles[0].text;
 };
 
-const worker = readFileSync(modulePath, 'utf8') + ';\n' +
-  await bundle({ entryPoints: [join(here, 'src/worker.js')], format: 'iife' });
+const moduleCode = readFileSync(modulePath, 'utf8');
+const worker = await bundle({ entryPoints: [join(here, 'src/worker.js')], format: 'iife' });
 
 const examplesDir = join(here, '../examples');
 const examples = readdirSync(examplesDir).filter((f) => f.endsWith('.src')).sort()
@@ -35,7 +36,8 @@ const virtual = {
     b.onResolve({ filter: /^virtual:/ }, (args) => ({ path: args.path, namespace: 'virtual' }));
     b.onLoad({ filter: /.*/, namespace: 'virtual' }, (args) => ({
       loader: 'json',
-      contents: JSON.stringify(args.path === 'virtual:examples' ? examples : worker),
+      contents: JSON.stringify({ 'virtual:examples': examples, 'virtual:module-source': moduleCode,
+        'virtual:worker-source': worker }[args.path]),
     }));
   },
 };

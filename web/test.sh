@@ -18,4 +18,5 @@ if [ -z "${NIMTOR:-}" ] || [ -z "${NIMTOR_SIM:-}" ]; then
   [ -f build/dev/CMakeCache.txt ] || cmake --preset dev
   cmake --build --preset dev --target nimtor nimtor-sim
 fi
-cd web && node --test test/*.test.mjs
+# One file at a time: the timings must not share the processor with another browser.
+cd web && node --test --test-concurrency=1 test/*.test.mjs

@@ -55,6 +55,9 @@ class Recorder : public sim::Observer {
     ++run_.eventCount;
     if (run_.events.size() < limits_.events) run_.events.push_back(event);
   }
+  // The page shows no engine state: not comparing it after every tick is a good part of
+  // a busy run's time.
+  bool wantsState() const override { return false; }
 
  private:
   RunRecord& run_;

@@ -1,7 +1,8 @@
 // The brightness of each output over the run: a lane per output that ever lit, drawn
 // column by column from the lowest and highest level in each pixel's slice of time, so a
-// run of a million changes costs one pass over its rows. The cursor lives on a canvas of
-// its own above, so moving it redraws nothing else.
+// run of a million changes costs one pass over its rows. The chart shows a span of the
+// run (the whole run at first); the cursor and a span being chosen live on a canvas of
+// their own above, so moving them redraws nothing else.
 import { ticksPerSecond } from './dom.js';
 
 export const outputNames = ['LED 1', 'LED 2', 'LED 3', 'LED 4', 'LED 5', 'LED 6', 'LED 7',
@@ -13,6 +14,10 @@ export const outputColours = ['#d62728', '#2ca02c', '#1f77b4', '#ff7f0e', '#9467
 const margin = { left: 56, right: 14, top: 8, bottom: 24 };
 const laneHeight = 34;
 const laneGap = 6;
+// The narrowest span shown: a few ticks a pixel would only repeat the same levels.
+const shortestSpan = 16;
+// A drag shorter than this is a click, which moves the time.
+const dragPixels = 5;
 
 // Round times 1, 2 or 5 times a power of ten apart, at most `most` of them.
 function axisStep(spanSeconds, most) {
@@ -25,27 +30,71 @@ function axisStep(spanSeconds, most) {
   return 10 ** 9;
 }
 
+// The first row at or after `tick` (rows are in tick order).
+function firstRowFrom(ticks, tick) {
+  let lo = 0;
+  let hi = ticks.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (ticks[mid] < tick) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
 export class Chart {
-  constructor(base, overlay, onSeek) {
+  // `onSeek(tick)` moves the time; `onView(view)` hears of each new span shown.
+  constructor(base, overlay, { onSeek, onView }) {
     this.base = base;
     this.overlay = overlay;
+    this.onView = onView;
     this.run = null;
     this.lanes = [];
     this.cursor = 0;
-    const seek = (event) => {
-      if (!this.run) return;
-      const rect = overlay.getBoundingClientRect();
-      const plot = rect.width - margin.left - margin.right;
-      const f = Math.min(Math.max((event.clientX - rect.left - margin.left) / plot, 0), 1);
-      onSeek(Math.round(f * this.endTick));
-    };
+    this.endTick = 0;
+    // Ticks `from` to `to` (exclusive) are shown; `whole` while it is the whole run.
+    this.view = { from: 0, to: 1, whole: true };
+    this.selection = null;
     overlay.addEventListener('pointerdown', (event) => {
+      if (!this.run || event.button !== 0) return;
       overlay.setPointerCapture(event.pointerId);
-      seek(event);
+      this.selection = { startX: this.pointerX(event), endX: this.pointerX(event) };
     });
     overlay.addEventListener('pointermove', (event) => {
-      if (overlay.hasPointerCapture(event.pointerId)) seek(event);
+      if (!this.selection || !overlay.hasPointerCapture(event.pointerId)) return;
+      this.selection.endX = this.pointerX(event);
+      this.drawCursor();
     });
+    overlay.addEventListener('pointerup', (event) => {
+      const s = this.selection;
+      if (!s) return;
+      this.selection = null;
+      const x = this.pointerX(event);
+      if (Math.abs(x - s.startX) < dragPixels) {
+        this.drawCursor();
+        onSeek(Math.round(this.tickAt(x)));
+      } else {
+        this.setView(this.tickAt(Math.min(s.startX, x)), this.tickAt(Math.max(s.startX, x)));
+      }
+    });
+    overlay.addEventListener('pointercancel', () => {
+      this.selection = null;
+      this.drawCursor();
+    });
+    // Ctrl (or a pinch, which the browser sends as one) with the wheel zooms about the
+    // pointer; Shift with the wheel, or a sideways wheel, moves the span. A plain wheel
+    // scrolls the page as anywhere else.
+    overlay.addEventListener('wheel', (event) => {
+      if (!this.run) return;
+      if (event.ctrlKey || event.metaKey) {
+        event.preventDefault();
+        this.zoom(Math.exp(event.deltaY * 0.002), this.tickAt(this.pointerX(event)));
+      } else if ((event.shiftKey || Math.abs(event.deltaX) > Math.abs(event.deltaY)) && !this.view.whole) {
+        event.preventDefault();
+        const delta = event.shiftKey ? event.deltaY || event.deltaX : event.deltaX;
+        this.pan((delta / this.plotWidth) * (this.view.to - this.view.from));
+      }
+    }, { passive: false });
     // The width comes from the observer: reading it from the layout while drawing would
     // make the browser lay out the page again in the middle of an update.
     this.width = base.parentElement.clientWidth;
@@ -57,26 +106,75 @@ export class Chart {
     }).observe(base.parentElement);
   }
 
-  // `run`: rows and summary; the chart shows ticks 0 to `endTick`.
+  get plotWidth() {
+    return Math.max(1, this.width - margin.left - margin.right);
+  }
+
+  pointerX(event) {
+    return event.clientX - this.overlay.getBoundingClientRect().left;
+  }
+
+  // The tick at x pixels from the chart's left edge, within the span shown.
+  tickAt(x) {
+    const f = Math.min(Math.max((x - margin.left) / this.plotWidth, 0), 1);
+    return this.view.from + f * (this.view.to - this.view.from);
+  }
+
+  xAt(tick) {
+    return margin.left + ((tick - this.view.from) / (this.view.to - this.view.from)) * this.plotWidth;
+  }
+
+  // `run`: rows, summary and the outputs that ever lit; the chart shows ticks 0 to
+  // `endTick`. A span chosen before stays while the new run still holds it.
   setRun(run, endTick) {
     this.run = run;
     this.endTick = endTick;
-    this.lanes = [];
-    for (let output = 0; output < outputNames.length; output++) {
-      for (let i = output; i < run.levels.length; i += 10) {
-        if (run.levels[i] > 0) {
-          this.lanes.push(output);
-          break;
-        }
-      }
-    }
+    this.lanes = run.lit;
+    if (this.view.whole || this.view.to > endTick + 1) this.view = this.wholeView();
     this.draw();
+    this.onView(this.view);
   }
 
   clear() {
     this.run = null;
     this.lanes = [];
+    this.view = { from: 0, to: 1, whole: true };
     this.draw();
+    this.onView(this.view);
+  }
+
+  wholeView() {
+    return { from: 0, to: this.endTick + 1, whole: true };
+  }
+
+  setView(from, to) {
+    if (!this.run) return;
+    const end = this.endTick + 1;
+    const span = Math.min(Math.max(to - from, shortestSpan), end);
+    const start = Math.min(Math.max(from, 0), end - span);
+    this.view = span >= end ? this.wholeView() : { from: start, to: start + span, whole: false };
+    this.draw();
+    this.onView(this.view);
+  }
+
+  // Scales the span by `factor` (below 1 zooms in), keeping `at` where it is.
+  zoom(factor, at = this.centre()) {
+    const { from, to } = this.view;
+    this.setView(at - (at - from) * factor, at + (to - at) * factor);
+  }
+
+  pan(ticks) {
+    this.setView(this.view.from + ticks, this.view.to + ticks);
+  }
+
+  wholeRun() {
+    if (this.run) this.setView(0, this.endTick + 1);
+  }
+
+  // Where zooming with the buttons keeps still: the time shown, when it is in the span.
+  centre() {
+    const { from, to } = this.view;
+    return this.cursor >= from && this.cursor <= to ? this.cursor : (from + to) / 2;
   }
 
   draw() {
@@ -90,6 +188,7 @@ export class Chart {
       canvas.style.width = `${width}px`;
       canvas.style.height = `${height}px`;
     }
+    this.height = height;
     const g = this.base.getContext('2d');
     g.setTransform(ratio, 0, 0, ratio, 0, 0);
     g.clearRect(0, 0, width, height);
@@ -101,81 +200,120 @@ export class Chart {
       this.drawCursor();
       return;
     }
-    const plot = width - margin.left - margin.right;
-    this.lanes.forEach((output, lane) => this.drawLane(g, output, margin.top + lane * (laneHeight + laneGap), plot, ratio));
-    this.drawAxis(g, plot, height);
-    this.drawEvents(g, plot, height);
+    this.drawLanes(g, ratio);
+    this.drawAxis(g, height);
+    this.drawEvents(g, height);
     const names = this.lanes.map((o) => outputNames[o]).join(', ');
-    this.base.setAttribute('aria-label', `Brightness over ${(this.endTick / ticksPerSecond).toFixed(1)} s of ${names}`);
+    const seconds = (tick) => (tick / ticksPerSecond).toFixed(3);
+    this.base.setAttribute('aria-label', this.view.whole
+      ? `Brightness over ${seconds(this.endTick)} s of ${names}`
+      : `Brightness from ${seconds(this.view.from)} s to ${seconds(this.view.to)} s of ${names}`);
     this.drawCursor();
   }
 
-  drawLane(g, output, top, plot, ratio) {
+  // One pass over the rows in the span for all lanes: the lowest, highest and last level
+  // of each lane in each column of device pixels, from the row in force as the column's
+  // slice of time starts and the rows that start within it.
+  drawLanes(g, ratio) {
     const { ticks, levels } = this.run;
+    const plot = this.plotWidth;
     const columns = Math.max(1, Math.round(plot * ratio));
-    const span = this.endTick + 1;
-    const low = new Int16Array(columns).fill(-1);
-    const high = new Int16Array(columns).fill(-1);
-    const last = new Int16Array(columns).fill(-1);
-    for (let i = 0; i < ticks.length && ticks[i] <= this.endTick; i++) {
-      const level = levels[i * 10 + output];
-      const to = i + 1 < ticks.length ? Math.min(ticks[i + 1], span) : span;
-      const first = Math.floor((ticks[i] * columns) / span);
-      const end = Math.min(Math.ceil((to * columns) / span), columns);
-      for (let c = first; c < Math.max(end, first + 1) && c < columns; c++) {
-        if (low[c] < 0 || level < low[c]) low[c] = level;
-        if (level > high[c]) high[c] = level;
-        last[c] = level;
+    const { from, to } = this.view;
+    const lanes = this.lanes;
+    const low = lanes.map(() => new Int16Array(columns).fill(-1));
+    const high = lanes.map(() => new Int16Array(columns).fill(-1));
+    const last = lanes.map(() => new Int16Array(columns).fill(-1));
+    const end = Math.min(to, this.endTick + 1);
+    const slice = (to - from) / columns;
+    // Rows before `next` start at or before the current column's start.
+    let next = firstRowFrom(ticks, from + 1e-9);
+    for (let c = 0; c < columns; c++) {
+      const sliceEnd = Math.min(from + (c + 1) * slice, end);
+      let stop = next;
+      while (stop < ticks.length && ticks[stop] < sliceEnd) stop++;
+      // A row that starts just as the slice does replaces the one before it.
+      const first = next < ticks.length && ticks[next] <= from + c * slice ? next : Math.max(next - 1, 0);
+      for (let k = 0; k < lanes.length; k++) {
+        const output = lanes[k];
+        let lo = 255;
+        let hi = 0;
+        for (let i = first; i < stop; i++) {
+          const level = levels[i * 10 + output];
+          if (level < lo) lo = level;
+          if (level > hi) hi = level;
+        }
+        low[k][c] = lo;
+        high[k][c] = hi;
+        last[k][c] = levels[(stop - 1) * 10 + output];
       }
+      next = stop;
+      if (sliceEnd >= end) break;
     }
-    const colour = outputColours[output];
-    const y = (level) => top + laneHeight - (level / 255) * laneHeight;
-    g.fillStyle = '#f4f4f4';
-    g.fillRect(margin.left, top, plot, laneHeight);
-    g.fillStyle = '#222';
-    g.fillText(outputNames[output], 6, top + laneHeight / 2 + 4);
     const w = 1 / ratio;
-    g.globalAlpha = 0.25;
-    g.fillStyle = colour;
-    for (let c = 0; c < columns; c++) {
-      if (high[c] > 0) g.fillRect(margin.left + c * w, y(high[c]), w, top + laneHeight - y(high[c]));
-    }
-    g.globalAlpha = 1;
-    let before = -1;
-    for (let c = 0; c < columns; c++) {
-      if (low[c] < 0) continue;
-      const a = before < 0 ? low[c] : Math.min(low[c], before);
-      const b = before < 0 ? high[c] : Math.max(high[c], before);
-      g.fillRect(margin.left + c * w, y(b) - w, w, y(a) - y(b) + 2 * w);
-      before = last[c];
-    }
+    lanes.forEach((output, k) => {
+      const top = margin.top + k * (laneHeight + laneGap);
+      const y = (level) => top + laneHeight - (level / 255) * laneHeight;
+      g.fillStyle = '#f4f4f4';
+      g.fillRect(margin.left, top, plot, laneHeight);
+      g.fillStyle = '#222';
+      g.fillText(outputNames[output], 6, top + laneHeight / 2 + 4);
+      g.fillStyle = outputColours[output];
+      // The area under the highest level, then the line through each column's range.
+      g.globalAlpha = 0.25;
+      g.beginPath();
+      for (let c = 0; c < columns; c++) {
+        if (high[k][c] > 0) g.rect(margin.left + c * w, y(high[k][c]), w, top + laneHeight - y(high[k][c]));
+      }
+      g.fill();
+      g.globalAlpha = 1;
+      g.beginPath();
+      let before = -1;
+      for (let c = 0; c < columns; c++) {
+        if (low[k][c] < 0) continue;
+        const a = before < 0 ? low[k][c] : Math.min(low[k][c], before);
+        const b = before < 0 ? high[k][c] : Math.max(high[k][c], before);
+        g.rect(margin.left + c * w, y(b) - w, w, y(a) - y(b) + 2 * w);
+        before = last[k][c];
+      }
+      g.fill();
+    });
   }
 
-  drawAxis(g, plot, height) {
-    const seconds = (this.endTick + 1) / ticksPerSecond;
-    const step = axisStep(seconds, Math.max(2, Math.floor(plot / 80)));
+  drawAxis(g, height) {
+    const { from, to } = this.view;
+    const seconds = (to - from) / ticksPerSecond;
+    const step = axisStep(seconds, Math.max(2, Math.floor(this.plotWidth / 80)));
     g.fillStyle = '#333';
-    g.strokeStyle = '#999';
     const decimals = step >= 1 ? 0 : Math.ceil(-Math.log10(step) - 1e-9);
-    for (let i = 0; i * step <= seconds * (1 + 1e-12); i++) {
-      const x = margin.left + ((i * step) / seconds) * plot;
+    const first = Math.ceil(from / ticksPerSecond / step - 1e-9);
+    for (let i = first; i * step <= (to / ticksPerSecond) * (1 + 1e-12); i++) {
+      const x = this.xAt(i * step * ticksPerSecond);
       g.fillRect(x, height - margin.bottom, 1, 4);
-      g.fillText(`${(i * step).toFixed(decimals)}${i === 0 ? ' s' : ''}`, x - 3, height - 6);
+      g.fillText(`${(i * step).toFixed(decimals)}${i === first ? ' s' : ''}`, x - 3, height - 6);
     }
   }
 
-  drawEvents(g, plot, height) {
-    const span = this.endTick + 1;
+  drawEvents(g, height) {
+    const { from, to } = this.view;
     for (const e of this.run.summary.events) {
-      if (e.tick > this.endTick) break;
+      if (e.tick > this.endTick || e.tick >= to) break;
+      if (e.tick < from) continue;
       g.fillStyle = e.error ? '#c00000' : '#555';
-      g.fillRect(margin.left + (e.tick / span) * plot, height - margin.bottom - 6, 1.5, 6);
+      g.fillRect(this.xAt(e.tick), height - margin.bottom - 6, 1.5, 6);
     }
   }
 
   setCursor(tick) {
     this.cursor = tick;
     this.drawCursor();
+  }
+
+  // The time shown while playing stays in the span: the span moves on a page at a time.
+  follow(tick) {
+    const { from, to, whole } = this.view;
+    if (whole || (tick >= from && tick <= to)) return;
+    const span = to - from;
+    this.setView(tick < from ? tick - span * 0.9 : tick - span * 0.1, tick < from ? tick + span * 0.1 : tick + span * 0.9);
   }
 
   drawCursor() {
@@ -185,9 +323,19 @@ export class Chart {
     g.clearRect(0, 0, this.overlay.width, this.overlay.height);
     if (!this.run || this.lanes.length === 0) return;
     g.setTransform(ratio, 0, 0, ratio, 0, 0);
-    const plot = this.overlay.width / ratio - margin.left - margin.right;
-    const x = margin.left + (this.cursor / (this.endTick + 1)) * plot;
+    const bottom = this.overlay.height / ratio - margin.bottom + 4;
+    if (this.selection) {
+      const a = Math.min(Math.max(Math.min(this.selection.startX, this.selection.endX), margin.left), margin.left + this.plotWidth);
+      const b = Math.min(Math.max(Math.max(this.selection.startX, this.selection.endX), margin.left), margin.left + this.plotWidth);
+      g.fillStyle = 'rgba(11, 79, 156, 0.18)';
+      g.fillRect(a, 0, b - a, bottom);
+      g.fillStyle = '#0b4f9c';
+      g.fillRect(a, 0, 1, bottom);
+      g.fillRect(b - 1, 0, 1, bottom);
+    }
+    const { from, to } = this.view;
+    if (this.cursor < from || this.cursor > to) return;
     g.fillStyle = '#111';
-    g.fillRect(x - 1, 0, 2, this.overlay.height / ratio - margin.bottom + 4);
+    g.fillRect(this.xAt(this.cursor) - 1, 0, 2, bottom);
   }
 }

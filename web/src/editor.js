@@ -7,8 +7,8 @@ import {
   highlightActiveLineGutter, highlightSpecialChars, keymap, lineNumbers,
 } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
-import { HighlightStyle, syntaxHighlighting } from '@codemirror/language';
-import { lintGutter, setDiagnostics } from '@codemirror/lint';
+import { HighlightStyle, indentUnit, syntaxHighlighting } from '@codemirror/language';
+import { forEachDiagnostic, lintGutter, setDiagnostics } from '@codemirror/lint';
 import { tags } from '@lezer/highlight';
 import { engineLanguage } from './language.js';
 
@@ -59,13 +59,18 @@ const listingGutter = gutter({
   initialSpacer: () => new CellMarker('00 0000'),
 });
 
-export function createEditor(parent, { text, onChange }) {
+// The examples indent by eight columns; a tab is eight wide, as a terminal shows the listing.
+const columns = [EditorState.tabSize.of(8), indentUnit.of(' '.repeat(8))];
+
+// `onDropFiles` takes files dropped on the editor: they are opened, not pasted in.
+export function createEditor(parent, { text, onChange, onDropFiles }) {
   return new EditorView({
     parent,
     state: EditorState.create({
       doc: text,
       extensions: [
         EditorState.lineSeparator.of('\n'),
+        columns,
         lineNumbers(),
         listingGutter,
         cellsField,
@@ -79,6 +84,14 @@ export function createEditor(parent, { text, onChange }) {
         syntaxHighlighting(engineStyle),
         keymap.of([...defaultKeymap, ...historyKeymap]),
         EditorView.contentAttributes.of({ 'aria-label': 'Program source' }),
+        EditorView.domEventHandlers({
+          drop(event) {
+            if (!event.dataTransfer?.files.length) return false;
+            event.preventDefault();
+            onDropFiles(event.dataTransfer.files);
+            return true;
+          },
+        }),
         EditorView.updateListener.of((update) => {
           if (update.docChanged) onChange(update.state.doc);
         }),
@@ -87,10 +100,30 @@ export function createEditor(parent, { text, onChange }) {
   });
 }
 
-// Shows an assembly's cells and diagnostics; `diagnostics` hold document offsets.
+function sameDiagnostics(state, diagnostics) {
+  let i = 0;
+  let same = true;
+  forEachDiagnostic(state, (d, from, to) => {
+    const n = diagnostics[i++];
+    same &&= n !== undefined && n.from === from && n.to === to && n.severity === d.severity && n.message === d.message;
+  });
+  return same && i === diagnostics.length;
+}
+
+function sameCells(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+// Shows an assembly's cells and diagnostics; `diagnostics` hold document offsets. Most
+// edits leave both as they were (the marks move with the text by themselves), and then
+// the editor is left alone.
 export function showAssembly(view, cells, diagnostics) {
-  view.dispatch(setDiagnostics(view.state, diagnostics));
-  view.dispatch({ effects: setCells.of(cells) });
+  const effects = [];
+  if (!sameDiagnostics(view.state, diagnostics)) effects.push(setDiagnostics(view.state, diagnostics).effects);
+  if (!sameCells(view.state.field(cellsField), cells)) effects.push(setCells.of(cells));
+  if (effects.length > 0) view.dispatch({ effects: effects.flat() });
 }
 
 // A new program (an example, a link) starts at its top left, wherever the last one was.
@@ -110,6 +143,7 @@ export function createListingView(parent) {
       doc: '',
       extensions: [
         EditorState.readOnly.of(true),
+        EditorState.tabSize.of(8),
         EditorView.editable.of(false),
         highlightSpecialChars(),
         EditorView.contentAttributes.of({ 'aria-label': 'Listing', tabindex: '0' }),

@@ -1,194 +1,333 @@
-// The page: the editor, the worker that assembles and runs on every edit, and the views
-// of its answers. A request that takes too long ends its worker, and a new one takes the
-// next request; only the latest text is ever waiting, so a slow source never queues work.
+// The page: the editor and, on every change, the assembly and the run of what it holds.
+// A short source is assembled here, within the change, so that its marks, listing and
+// summary reach the screen in the frame that shows the keystroke: a worker's answer comes
+// a frame later at best, as the browser draws before it hands the answer over. Longer
+// sources and every run go to the worker, which the page ends when it takes too long. A
+// run is asked for only when the program or the options changed.
 import examples from 'virtual:examples';
+import moduleSource from 'virtual:module-source';
 import workerSource from 'virtual:worker-source';
+import { assembleForPage, limits, runKey } from './assembly.js';
 import { createEditor, createListingView, replaceText, showAssembly } from './editor.js';
 import { Chart } from './chart.js';
 import { Player } from './player.js';
-import { el, hex, secondsText } from './dom.js';
-import { fragmentOf, longestLinkedSource, stateOf } from './share.js';
+import { el, ticksPerSecond } from './dom.js';
+import { fields } from './options.js';
+import { fragmentOf, longestFragment, stateOf } from './share.js';
+import { download, showEngines, showListing, showRunText, showSummary } from './views.js';
+import { WorkerClient } from './worker-client.js';
 
-const timeoutMs = 4000;
-// Longer listings are shown in part in the page; the download has all of them.
-const shownListingBytes = 256 * 1024;
-const shownEvents = 500;
+// Assembly time grows with the source (a 64 KiB one of errors takes tens of ms): longer
+// ones would make typing stutter, so they go to the worker.
+const longestSourceHere = 16 * 1024;
 const defaults = { name: 'chaser', seconds: 60, rd: 0, triggers: [] };
+const linkDelayMs = 300;
+// Larger files are no program for 96 words; reading them would only stall the page.
+const largestFile = 16 * 1024 * 1024;
+
+const encoder = new TextEncoder();
+// A byte order mark stays in the text, as nimtor reads it: part of the first token.
+const strictDecoder = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 
 const $ = (id) => document.getElementById(id);
 
-// One worker at a time, one request in flight, and at most the latest one waiting.
-class Assembler {
-  constructor(onReply, onFailure) {
-    this.url = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
-    this.onReply = onReply;
-    this.onFailure = onFailure;
-    this.ids = 0;
-    this.current = null;
-    this.waiting = null;
-    this.start();
-  }
-
-  start() {
-    this.worker = new Worker(this.url);
-    this.worker.onmessage = ({ data }) => {
-      if (!this.current || data.id !== this.current.id) return;
-      const request = this.current;
-      if (data.failure) this.fail(`The assembler stopped: ${data.failure}`);
-      else this.finish(() => this.onReply(data, request));
-    };
-    this.worker.onerror = (event) => {
-      event.preventDefault();
-      this.fail(`The assembler stopped: ${event.message || 'an error in the worker'}`);
-    };
-  }
-
-  request(request) {
-    if (this.current) this.waiting = request;
-    else this.send(request);
-  }
-
-  send(request) {
-    request.id = ++this.ids;
-    request.sent = performance.now();
-    this.current = request;
-    this.timer = setTimeout(() => this.fail(
-      `Stopped after ${timeoutMs / 1000} s: assembling and running this program takes too long. ` +
-      'Shorten the run or the source; the next edit starts again.'), timeoutMs);
-    const { doc, editedAt, ...message } = request;
-    this.worker.postMessage(message);
-  }
-
-  finish(apply) {
-    clearTimeout(this.timer);
-    this.current = null;
-    apply();
-    if (this.waiting) {
-      const next = this.waiting;
-      this.waiting = null;
-      this.send(next);
-    }
-  }
-
-  fail(message) {
-    this.worker.terminate();
-    this.start();
-    const request = this.current;
-    this.finish(() => this.onFailure(message, request));
-  }
-}
+// The module on the page; null until it is ready, or when it cannot start.
+let here = null;
+new Function(`${moduleSource}\nreturn createNimtor;`)()().then((module) => {
+  here = module;
+}, () => {});
 
 function sanitizedName(text) {
   const name = text.replace(/[^A-Za-z0-9_.-]/g, '_').slice(0, 64);
   return name === '' || /^\.+$/.test(name) ? 'program' : name;
 }
 
-// Run options from the inputs; a field that does not read keeps the last good value.
+// Run options from the fields; a field that does not read keeps the last good value and
+// says what is wrong with it.
 function readOptions(last) {
-  const seconds = Number($('seconds').value);
-  const rd = Number($('rd').value);
-  const triggers = $('triggers').value.split(/[\s,]+/).filter((t) => t !== '').map(Number);
-  const okSeconds = $('seconds').value !== '' && Number.isFinite(seconds) && seconds > 0 && seconds <= 1e6;
-  const okRd = Number.isInteger(rd) && rd >= 0 && rd <= 255 && $('rd').value !== '';
-  const okTriggers = triggers.every((t) => Number.isFinite(t) && Math.abs(t) <= 1e6);
-  $('seconds').setAttribute('aria-invalid', String(!okSeconds));
-  $('rd').setAttribute('aria-invalid', String(!okRd));
-  $('triggers').setAttribute('aria-invalid', String(!okTriggers));
+  const options = {};
+  for (const field of fields) {
+    const result = field.read($(field.id).value);
+    const bad = result.error !== undefined;
+    options[field.id] = bad ? last[field.id] : result.value;
+    $(field.id).setAttribute('aria-invalid', String(bad));
+    $(`${field.id}-error`).textContent = bad
+      ? `${field.label}: ${result.error}. The run uses ${field.shown(last[field.id])} meanwhile.` : '';
+  }
+  return options;
+}
+
+// The time from an edit to the frame that shows its answer: a task posted from the next
+// animation frame runs once that frame has been drawn.
+function afterNextFrame(then) {
+  requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => then(performance.now());
+    channel.port2.postMessage(null);
+  });
+}
+
+// Where a worker's request spent its time: both clocks as wall time, as the worker's
+// starts at its own origin.
+function workerTimes(request, reply) {
   return {
-    seconds: okSeconds ? seconds : last.seconds,
-    rd: okRd ? rd : last.rd,
-    triggers: okTriggers ? triggers : last.triggers,
+    toWorker: reply.worker.received - (performance.timeOrigin + request.sent),
+    inWorker: reply.worker.replied - reply.worker.received,
+    fromWorker: performance.timeOrigin + request.received - reply.worker.replied,
   };
 }
 
-function main() {
-  const fromLink = stateOf(location.hash);
+async function main() {
+  const fromLink = await stateOf(location.hash);
   const start = examples.find((e) => e.name === defaults.name) ?? examples[0];
   let options = { seconds: defaults.seconds, rd: defaults.rd, triggers: defaults.triggers };
-  $('name').value = sanitizedName(fromLink.name ?? (fromLink.source === undefined ? start.name : 'program'));
+  const linked = fromLink.source !== undefined || fromLink.unreadable !== undefined;
+  $('name').value = sanitizedName(fromLink.name ?? (linked ? 'program' : start.name));
   $('seconds').value = fromLink.seconds ?? String(defaults.seconds);
   $('rd').value = fromLink.rd ?? String(defaults.rd);
   $('triggers').value = fromLink.triggers ?? '';
   options = readOptions(options);
-  if (fromLink.unreadable) $('notice').textContent = 'The link\'s program could not be read; an example is shown instead.';
+  // A link whose program is lost opens nothing in its place: an example would pass for it.
+  if (fromLink.unreadable) setNotice(`This link's program could not be read: ${fromLink.unreadable}. Nothing was opened.`);
 
-  let files = null;
-  let lastFragment = null;
   const listing = createListingView($('listing'));
-  const chart = new Chart($('chart'), $('chart-cursor'), (tick) => player.seek(tick));
+  const chart = new Chart($('chart'), $('chart-cursor'), {
+    onSeek: (tick) => player.seek(tick),
+    onView: (view) => showChartSpan(view, chart),
+  });
+  $('zoom-in').addEventListener('click', () => chart.zoom(0.5));
+  $('zoom-out').addEventListener('click', () => chart.zoom(2));
+  $('zoom-whole').addEventListener('click', () => chart.wholeRun());
   const player = new Player({
     leds: $('leds'), play: $('play'), restart: $('restart'), speed: $('speed'),
     slider: $('slider'), time: $('time'),
   }, chart);
   player.clear();
 
-  const request = () => {
-    const doc = editor.state.doc;
-    assembler.request({
-      doc, editedAt: performance.now(), source: doc.toString(),
-      name: `${sanitizedName($('name').value)}.src`, run: options,
+  let current = null; // the latest change: its text, name and options
+  let files = null; // the downloads, for the text of `current` only
+  let segments = []; // those of the assembly shown: they name the engines
+  let shownRun = null;
+  let shownKey = null;
+  let wantedKey = null;
+  let failedKey = null; // a run that took too long: asked for again only after a change to it
+  let lastFragment = location.hash;
+
+  const setDownloads = (value) => {
+    files = value;
+    for (const b of document.querySelectorAll('[data-file]')) b.disabled = files === null;
+  };
+
+  // The page is up to date with `update`: say so once the frame that shows it is drawn.
+  const settled = (update) => {
+    if (update !== current || update.settled) return;
+    update.settled = true;
+    afterNextFrame((shown) => {
+      if (update !== current) return;
+      const elapsed = shown - update.editedAt;
+      performance.measure('nimtor: edit to picture', { start: update.editedAt, end: shown });
+      const t = update.timings;
+      $('timing').textContent = `Assembled in ${t.assemble.toFixed(1)} ms` +
+        (t.run === undefined ? ', the run unchanged' : `, ran in ${t.run.toFixed(1)} ms`) +
+        `; shown ${elapsed.toFixed(1)} ms after the edit.`;
+      document.dispatchEvent(new CustomEvent('nimtor:updated', { detail: { change: update.change, elapsed, ...t } }));
     });
   };
 
-  const onReply = (reply, sent) => {
-    // An answer for a text the editor no longer holds: the request for the new text waits.
-    if (sent.doc !== editor.state.doc) return;
-    $('failure').textContent = '';
-    files = { base: sent.name.replace(/\.src$/, ''), src: new TextEncoder().encode(sent.source), ...reply.files };
-    showSummary(reply);
-    showAssembly(editor, reply.cells, reply.diagnostics);
-    showListing(listing, reply.files.lst);
-    showRun(reply, player);
-    for (const b of document.querySelectorAll('[data-file]')) b.disabled = false;
-    keepInLink(sent);
-    const elapsed = performance.now() - sent.editedAt;
-    $('timing').textContent = `Assembled in ${reply.timings.assemble.toFixed(1)} ms, ran in ` +
-      `${reply.timings.run.toFixed(1)} ms; shown ${elapsed.toFixed(1)} ms after the edit.`;
-    document.dispatchEvent(new CustomEvent('nimtor:updated', { detail: { elapsed, ...reply.timings } }));
-  };
-
-  const onFailure = (message, sent) => {
-    if (sent && sent.doc !== editor.state.doc) return;
+  const failed = (message) => {
     player.clear();
-    // The last files were for another text or other options.
-    files = null;
-    for (const b of document.querySelectorAll('[data-file]')) b.disabled = true;
+    shownRun = null;
+    shownKey = null;
+    showEngines(null, segments);
     $('failure').textContent = message;
-    document.dispatchEvent(new CustomEvent('nimtor:failed', { detail: { message } }));
+    failedEvent();
+  };
+  const failedEvent = () => document.dispatchEvent(new CustomEvent('nimtor:failed', {
+    detail: { change: current.change, message: $('failure').textContent },
+  }));
+
+  const showRun = (key, run) => {
+    shownKey = key;
+    shownRun = run;
+    if ($('failure').textContent !== '') $('failure').textContent = '';
+    showEngines(run, segments);
+    showRunText(run, '', limits, (tick) => player.seek(tick));
+    player.setRun(run);
   };
 
-  const keepInLink = (sent) => {
-    const fragment = fragmentOf({ source: sent.source, name: sanitizedName($('name').value), ...options });
-    $('link-note').textContent = fragment === null
-      ? `The program is longer than ${longestLinkedSource} characters: the link does not hold it.`
-      : '';
-    if (fragment !== null && fragment !== location.hash) {
-      lastFragment = fragment;
-      history.replaceState(null, '', fragment);
+  const showAssembled = (update, assembly) => {
+    const t0 = performance.now();
+    setDownloads({ base: update.name.replace(/\.src$/, ''), src: encoder.encode(update.text), ...assembly.files });
+    segments = assembly.segments;
+    showSummary(assembly);
+    showAssembly(editor, assembly.cells, assembly.diagnostics);
+    showListing(listing, assembly.files.lst);
+    showEngines(shownRun, segments);
+    Object.assign(update.timings, {
+      assemble: assembly.timings.assemble, views: assembly.timings.views, show: performance.now() - t0,
+    });
+  };
+
+  let worker;
+  // After an assembly: the run it needs, unless the page shows it already or `run` is it.
+  const toRun = (update, assembly, run) => {
+    const key = runKey(assembly.program, update.options);
+    update.key = key;
+    wantedKey = key;
+    if (key !== failedKey && $('failure').textContent !== '') $('failure').textContent = '';
+    if (key === null) {
+      shownKey = null;
+      shownRun = null;
+      player.clear();
+      showEngines(null, segments);
+      showRunText(null, assembly.runNote, limits);
+      settled(update);
+    } else if (run) {
+      const t0 = performance.now();
+      showRun(key, run);
+      Object.assign(update.timings, { run: run.ms, showRun: performance.now() - t0 });
+      settled(update);
+    } else if (key === shownKey) {
+      settled(update);
+    } else if (key === failedKey) {
+      failedEvent();
+    } else if (!worker.pending.some((r) => r.key === key)) {
+      worker.request({ key, message: { program: assembly.program, options: update.options } });
     }
   };
 
-  const assembler = new Assembler(onReply, onFailure);
+  const assembleHere = (update) => {
+    if (update !== current) return;
+    update.timings.where = 'page';
+    const assembly = assembleForPage(here, update.text, update.name);
+    showAssembled(update, assembly);
+    toRun(update, assembly, null);
+  };
+
+  const onReply = (reply, request) => {
+    if (request.update) {
+      // An answer for a text the editor no longer holds: the newer change has its own.
+      if (request.update !== current) return;
+      const update = current;
+      Object.assign(update.timings, { where: 'worker', ...workerTimes(request, reply) });
+      showAssembled(update, reply.assembly);
+      toRun(update, reply.assembly, reply.run ?? null);
+    } else if (request.key === wantedKey) {
+      const t0 = performance.now();
+      showRun(request.key, reply.run);
+      // The latest change waits for this run unless its own assembly is still to come.
+      if (current.key === request.key && !current.settled) {
+        Object.assign(current.timings, {
+          run: reply.run.ms, ...workerTimes(request, reply), showRun: performance.now() - t0,
+        });
+        settled(current);
+      }
+    }
+  };
+
+  const onFailure = (message, request) => {
+    if (request.update) {
+      if (request.update !== current) return;
+      setDownloads(null);
+      failed(message);
+    } else if (request.key === wantedKey) {
+      failedKey = request.key;
+      failed(message);
+    }
+  };
+
+  worker = new WorkerClient([moduleSource, ';\n', workerSource], onReply, onFailure);
+
+  let changes = 0;
+  const change = () => {
+    const doc = editor.state.doc;
+    const update = {
+      change: ++changes, doc, text: doc.toString(), name: `${sanitizedName($('name').value)}.src`, options,
+      editedAt: performance.now(), timings: {},
+    };
+    current = update;
+    // Each change is numbered, and the events that answer it carry its number.
+    document.dispatchEvent(new CustomEvent('nimtor:changed', { detail: { change: update.change } }));
+    if (here && update.text.length <= longestSourceHere) {
+      // After the editor's own update, within the same task: the same frame shows both.
+      queueMicrotask(() => assembleHere(update));
+    } else {
+      worker.request({
+        update,
+        message: { source: update.text, name: update.name, options, skipKey: shownKey },
+      });
+    }
+  };
+
+  const currentState = () => ({ source: editor.state.doc.toString(), name: sanitizedName($('name').value), ...options });
+
+  // The address follows the program a moment after the last change, so typing does not
+  // compress and rewrite it at every key.
+  let linkTimer = 0;
+  let linkRequests = 0;
+  const tooLongNote = (length) => `The program is too long for a link: ${length} characters packed, ` +
+    `${longestFragment} at most. Download the .src to share it.`;
+  const updateLink = async () => {
+    clearTimeout(linkTimer);
+    const mine = ++linkRequests;
+    const link = await fragmentOf(currentState());
+    if (mine !== linkRequests) return null;
+    // A program that does not fit leaves no older one in the address to be shared for it.
+    lastFragment = link.fragment ?? '';
+    if (location.hash !== lastFragment) {
+      history.replaceState(null, '', link.fragment ?? location.pathname + location.search);
+    }
+    $('link-note').textContent = link.tooLong ? tooLongNote(link.tooLong) : '';
+    return link;
+  };
+  const changed = () => {
+    change();
+    clearTimeout(linkTimer);
+    linkTimer = setTimeout(updateLink, linkDelayMs);
+  };
+
+  const open = async (file) => {
+    if (file.size > largestFile) {
+      setNotice(`${file.name} has ${file.size} bytes: the page opens files of up to ${largestFile} bytes.`);
+      return;
+    }
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    let text;
+    try {
+      text = strictDecoder.decode(bytes);
+      setNotice('');
+    } catch {
+      text = new TextDecoder('utf-8', { ignoreBOM: true }).decode(bytes);
+      setNotice(`${file.name} is not UTF-8 text: its bytes that are not show as \u{FFFD} and are saved as ` +
+        'UTF-8, so the files here differ from what nimtor writes for it.');
+    }
+    $('name').value = sanitizedName(file.name.replace(/\.src$/i, ''));
+    if (text === editor.state.doc.toString()) changed();
+    else replaceText(editor, text);
+  };
+
   const editor = createEditor($('editor'), {
-    text: fromLink.source ?? start.text,
-    onChange: request,
+    text: fromLink.source ?? (linked ? '' : start.text),
+    onChange: changed,
+    onDropFiles: (list) => open(list[0]),
   });
 
   for (const example of examples) {
     $('examples').append(el('li', {}, el('button', {
       type: 'button',
       onclick: () => {
+        setNotice('');
         $('name').value = example.name;
         replaceText(editor, example.text);
         editor.focus();
       },
     }, `${example.name}.src`)));
   }
-  $('name').addEventListener('input', request);
-  for (const id of ['seconds', 'rd', 'triggers']) {
-    $(id).addEventListener('input', () => {
+  $('name').addEventListener('input', changed);
+  for (const field of fields) {
+    $(field.id).addEventListener('input', () => {
       options = readOptions(options);
-      request();
+      changed();
     });
   }
   for (const button of document.querySelectorAll('[data-file]')) {
@@ -196,7 +335,28 @@ function main() {
       if (files) download(`${files.base}.${button.dataset.file}`, files[button.dataset.file]);
     });
   }
+  $('open').addEventListener('click', () => $('open-file').click());
+  $('open-file').addEventListener('change', () => {
+    const [file] = $('open-file').files;
+    $('open-file').value = '';
+    if (file) open(file);
+  });
+  // A file dropped anywhere on the page is opened; the editor hands over its own drops.
+  window.addEventListener('dragover', (event) => {
+    if (event.dataTransfer?.types.includes('Files')) event.preventDefault();
+  });
+  window.addEventListener('drop', (event) => {
+    if (event.defaultPrevented || !event.dataTransfer?.files.length) return;
+    event.preventDefault();
+    open(event.dataTransfer.files[0]);
+  });
   $('copy-link').addEventListener('click', async () => {
+    const link = await updateLink();
+    if (!link) return;
+    if (link.tooLong) {
+      $('link-note').textContent = `Nothing copied. ${tooLongNote(link.tooLong)}`;
+      return;
+    }
     try {
       await navigator.clipboard.writeText(location.href);
       $('link-note').textContent = 'Link copied.';
@@ -204,96 +364,34 @@ function main() {
       $('link-note').textContent = 'Copy the address in the address bar: it holds the program.';
     }
   });
-  window.addEventListener('hashchange', () => {
+  window.addEventListener('hashchange', async () => {
     if (location.hash === lastFragment) return;
-    const state = stateOf(location.hash);
+    lastFragment = location.hash;
+    const state = await stateOf(location.hash);
     if (state.name !== undefined) $('name').value = sanitizedName(state.name);
-    if (state.seconds !== undefined) $('seconds').value = state.seconds;
-    if (state.rd !== undefined) $('rd').value = state.rd;
-    if (state.triggers !== undefined) $('triggers').value = state.triggers;
+    for (const field of fields) if (state[field.id] !== undefined) $(field.id).value = state[field.id];
     options = readOptions(options);
-    if (state.source !== undefined) replaceText(editor, state.source);
-    else request();
+    setNotice(state.unreadable ? `This link's program could not be read: ${state.unreadable}. The editor keeps its program.` : '');
+    if (state.source !== undefined && state.source !== editor.state.doc.toString()) replaceText(editor, state.source);
+    else changed();
   });
-  request();
+  change();
 }
 
-function showSummary(reply) {
-  const s = reply.summary;
-  $('summary').textContent = `${s.memory} · Errors: ${s.errors} · Warnings: ${s.warnings}` +
-    (s.diagnostics > reply.diagnostics.length
-      ? ` · the first ${reply.diagnostics.length} of ${s.diagnostics} messages are marked` : '');
-  const body = $('segments');
-  body.replaceChildren(...reply.segments.map((seg) => el('tr', {},
-    el('td', {}, seg.name), el('td', {}, hex(seg.address)),
-    el('td', {}, seg.engine === null ? 'none (only three engines)' : `engine ${seg.engine}`))));
-  if (reply.segments.length === 0) body.append(el('tr', {}, el('td', { colspan: '3' }, 'No segment: no engine runs.')));
+
+function showChartSpan(view, chart) {
+  const seconds = (tick) => `${(tick / ticksPerSecond).toFixed(3)} s`;
+  const running = chart.run !== null;
+  $('chart-span').textContent = !running ? ''
+    : view.whole ? `The whole run, ${seconds(chart.endTick)}.`
+      : `Showing ${seconds(view.from)} to ${seconds(view.to)} of ${seconds(chart.endTick)}.`;
+  $('zoom-in').disabled = !running || view.to - view.from <= 16;
+  $('zoom-out').disabled = !running || view.whole;
+  $('zoom-whole').disabled = !running || view.whole;
 }
 
-function showListing(view, bytes) {
-  const shown = bytes.length > shownListingBytes ? bytes.subarray(0, shownListingBytes) : bytes;
-  const text = new TextDecoder().decode(shown);
-  // Only the part that changed is replaced, so an edit redraws only the rows it touched.
-  const old = view.state.doc.toString();
-  let from = 0;
-  while (from < old.length && from < text.length && old[from] === text[from]) from++;
-  let end = 0;
-  while (end < old.length - from && end < text.length - from &&
-    old[old.length - 1 - end] === text[text.length - 1 - end]) end++;
-  if (from !== old.length || from !== text.length) {
-    view.dispatch({ changes: { from, to: old.length - end, insert: text.slice(from, text.length - end) } });
-  }
-  $('listing-note').textContent = shown === bytes ? ''
-    : `The listing has ${bytes.length} bytes: the first ${shownListingBytes} are shown; the download has them all.`;
-}
-
-function showRun(reply, player) {
-  const run = reply.run;
-  $('engines').replaceChildren(...(run ? run.summary.engines : []).map((e, i) => el('li', {},
-    `Engine ${i + 1} (${reply.segments[i].name}): ${e.ending}`)));
-  // An edit that leaves the run as it was (a comment, a label's name) redraws nothing.
-  if (run && player.run && sameRun(run, player.run)) return;
-  $('run-note').textContent = reply.runNote;
-  const eventList = $('events');
-  if (!run) {
-    player.clear();
-    eventList.replaceChildren();
-    $('run-end').textContent = '';
-    return;
-  }
-  const { summary } = run;
-  if (summary.cutAt !== null) {
-    $('run-note').textContent = `The run was cut off at ${secondsText(summary.cutAt)} s: it changes ` +
-      `the outputs more than ${reply.limits.rows} times. The light is shown up to there.`;
-  }
-  $('run-end').textContent = `The run: ${summary.end}.`;
-  const shown = summary.events.slice(0, shownEvents);
-  eventList.replaceChildren(...shown.map((e) => el('li', { class: e.error ? 'error' : '' },
-    el('button', { type: 'button', onclick: () => player.seek(e.tick) },
-      `${secondsText(e.tick)} s`),
-    ` ${e.engine === 0 ? 'all engines' : `engine ${e.engine}`}: ${e.event}` +
-      (e.address === null ? '' : ` at ${e.address}`) + (e.error ? ' (error)' : ''))));
-  if (summary.eventCount > shown.length) {
-    eventList.append(el('li', {}, `and ${summary.eventCount - shown.length} more events`));
-  }
-  if (summary.eventCount === 0) eventList.append(el('li', {}, 'No events.'));
-  player.setRun(run);
-}
-
-function sameRun(a, b) {
-  if (a.ticks.length !== b.ticks.length || JSON.stringify(a.summary) !== JSON.stringify(b.summary)) return false;
-  for (let i = 0; i < a.ticks.length; i++) if (a.ticks[i] !== b.ticks[i]) return false;
-  for (let i = 0; i < a.levels.length; i++) if (a.levels[i] !== b.levels[i]) return false;
-  return true;
-}
-
-function download(name, bytes) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-  const a = el('a', { href: url, download: name });
-  document.body.append(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 10000);
+function setNotice(text) {
+  $('notice').textContent = text;
 }
 
 main();

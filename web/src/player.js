@@ -98,6 +98,7 @@ export class Player {
     const text = `${secondsText(whole)} s`;
     this.controls.time.textContent = text;
     this.controls.slider.setAttribute('aria-valuetext', text);
+    this.chart.follow(this.tick);
     this.chart.setCursor(this.tick);
     this.show(this.levelsAt(whole));
   }

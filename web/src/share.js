@@ -1,8 +1,15 @@
 // The program, its name and the run options in the address's fragment, so that a link
 // shares them; a fragment never goes to a server, and opening the file needs none.
-// The source travels as base64url of its UTF-8 bytes: any text, NULs included, comes back
-// exactly.
-export const longestLinkedSource = 32 * 1024;
+// The source travels gzipped (`z`): its CRC tells a link cut short or changed on the way
+// from the program. Links of the first form (`src`, the UTF-8 bytes themselves) still
+// open. Either way the bytes come back exactly: a byte order mark, NULs, any text.
+export const longestFragment = 64 * 1024;
+// What a link may unpack to: a few bytes of gzip can stand for gigabytes.
+const longestUnpacked = 16 * 1024 * 1024;
+
+const encoder = new TextEncoder();
+// ignoreBOM: a byte order mark is the source's, as nimtor reads it, not the decoder's.
+const strictDecoder = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 
 function toBase64Url(bytes) {
   let binary = '';
@@ -13,35 +20,72 @@ function toBase64Url(bytes) {
 }
 
 function fromBase64Url(text) {
+  if (!/^[A-Za-z0-9_-]*$/.test(text)) throw new Error('not base64url');
   const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
   return Uint8Array.from(binary, (c) => c.charCodeAt(0));
 }
 
-// The fragment for a state, or null when the source is too long for a link.
-export function fragmentOf({ source, name, seconds, rd, triggers }) {
-  if (source.length > longestLinkedSource) return null;
+async function gzip(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('gzip'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+async function gunzip(packed) {
+  const reader = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip')).getReader();
+  const chunks = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > longestUnpacked) {
+      await reader.cancel();
+      throw new Error('too long');
+    }
+    chunks.push(value);
+  }
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  return bytes;
+}
+
+// { fragment } for a state, or { tooLong } with the fragment's length when it does not fit.
+export async function fragmentOf({ source, name, seconds, rd, triggers }) {
   const params = new URLSearchParams();
-  params.set('src', toBase64Url(new TextEncoder().encode(source)));
+  params.set('z', toBase64Url(await gzip(encoder.encode(source))));
   params.set('name', name);
   params.set('s', String(seconds));
   if (rd !== 0) params.set('rd', String(rd));
   if (triggers.length > 0) params.set('t', triggers.join(','));
-  return '#' + params.toString();
+  const fragment = '#' + params.toString();
+  return fragment.length > longestFragment ? { tooLong: fragment.length } : { fragment };
 }
 
-// What a fragment holds; fields it lacks or cannot give are left out.
-export function stateOf(fragment) {
-  const params = new URLSearchParams(fragment.replace(/^#/, ''));
+// What a fragment holds; fields it lacks are left out. `unreadable` says why a link's
+// program cannot be had.
+export async function stateOf(fragment) {
+  const text = fragment.replace(/^#/, '');
+  if (text === '') return {};
+  const params = new URLSearchParams(text);
   const state = {};
-  if (params.has('src')) {
-    try {
-      state.source = new TextDecoder().decode(fromBase64Url(params.get('src')));
-    } catch {
-      state.unreadable = true;
-    }
-  }
   for (const [key, field] of [['name', 'name'], ['s', 'seconds'], ['rd', 'rd'], ['t', 'triggers']]) {
     if (params.has(key)) state[field] = params.get(key);
+  }
+  if (!params.has('z') && !params.has('src')) {
+    state.unreadable = 'the link holds no program';
+    return state;
+  }
+  try {
+    const bytes = params.has('z') ? await gunzip(fromBase64Url(params.get('z'))) : fromBase64Url(params.get('src'));
+    state.source = strictDecoder.decode(bytes);
+  } catch (e) {
+    state.unreadable = e.message === 'too long'
+      ? `the link's program unpacks to more than ${longestUnpacked / (1024 * 1024)} MiB`
+      : 'the link is cut short or was changed on the way';
   }
   return state;
 }

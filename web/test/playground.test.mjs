@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import {
-  csvRows, downloadBytes, examples, launch, nextUpdate, nimtor, pagePath, removeDir, runIn,
-  scratchDir, setField, setSource, shownLevels, simulator, withPage,
+  copiedLink, csvRows, downloadBytes, examples, launch, nextUpdate, nimtor, pagePath, removeDir,
+  runIn, scratchDir, setField, setSource, shownLevels, simulator, withPage,
 } from './support.mjs';
 
 let browser;
@@ -55,6 +55,8 @@ const faultySources = [
   { name: 'faults', text: '.segment a\nlop: ramp 0.5, 100\n  rmp 1, 2\n  branch 3, loop\n  ld ra, 300 ; too large\n  dw 1 2\r\n  int\0x\n  wait 0.1\rint' },
   { name: 'too_long', text: '.segment z\n  ds 95\n  int\n  int\n  end i\n' },
   { name: 'unicode.v2', text: '; ünïcödé — 💡\n.segment ï\n  ld ra, 1\n  jne ra, rb, nowhere ; 💡\n' },
+  // nimtor reads a byte order mark as part of the first token.
+  { name: 'bom', text: '\uFEFF.segment a\n  mux_sel 1\n  set_pwm 9\n  end\n' },
 ];
 
 test('downloads are what nimtor writes, byte for byte', () => withPage(browser.context, '', async (page) => {
@@ -132,7 +134,7 @@ test('a link restores the program, and program text never becomes markup', async
     await setField(page, '#name', 'shared');
     await setField(page, '#seconds', '3');
     await setSource(page, text);
-    link = new URL(page.url()).hash;
+    link = new URL(await copiedLink(page)).hash;
   });
   await withPage(browser.context, link, async (page) => {
     assert.ok((await downloadBytes(page, '[data-file="src"]')).bytes.equals(Buffer.from(text)));
@@ -308,7 +310,8 @@ test('a run that takes too long is cut off with a message', () => withPage(brows
   assert.match(await page.textContent('#failure'), /^Stopped after 4 s: assembling and running this program takes too long/);
   assert.ok(longest < 1000, `the page stood still for ${longest} ms`);
   assert.equal(await page.isDisabled('#play'), true);
-  assert.equal(await page.isDisabled('[data-file="hex"]'), true);
+  // The source assembled: its files stay to be had, only the run is missing.
+  assert.equal(await page.isDisabled('[data-file="hex"]'), false);
   // A new worker takes the next request.
   assert.equal((await setField(page, '#seconds', '1')).kind, 'nimtor:updated');
   assert.equal(await page.textContent('#failure'), '');
@@ -320,30 +323,184 @@ test('a run that takes too long is cut off with a message', () => withPage(brows
   assert.equal(await page.getAttribute('#slider', 'max'), '999999');
 }));
 
+// The chart's geometry: its plot starts 56 pixels in and ends 14 before the right edge.
+const plotLeft = 56;
+const plotRight = 14;
+
+// What the chart shows: the span's ends in seconds, from the words beside it.
+async function chartSpan(page) {
+  const text = await page.textContent('#chart-span');
+  const whole = /^The whole run, (\d+\.\d+) s\.$/.exec(text);
+  if (whole) return { from: 0, to: Number(whole[1]) + 1 / 2048, whole: true };
+  const [, from, to] = /^Showing (\d+\.\d+) s to (\d+\.\d+) s of \d+\.\d+ s\.$/.exec(text);
+  return { from: Number(from), to: Number(to), whole: false };
+}
+
+test('the chart zooms to a span of time, by mouse and by keyboard, and back to the whole run', () => withPage(browser.context, '', async (page) => {
+  await setField(page, '#seconds', '60');
+  await nextUpdate(page, () => page.click(exampleButton('sync')));
+  const dir = scratchDir();
+  let rows;
+  try {
+    writeFileSync(join(dir, 'p.src'), examples().find((e) => e.name === 'sync').text);
+    runIn(dir, simulator, ['--seconds', '60', '--csv', 'p.csv', 'p.src']);
+    rows = csvRows(readFileSync(join(dir, 'p.csv'), 'utf8')).map((r) => r.map(Number));
+  } finally {
+    removeDir(dir);
+  }
+  const box = await page.locator('#chart-cursor').boundingBox();
+  const plot = box.width - plotLeft - plotRight;
+  const xOf = (seconds, span) => box.x + plotLeft + ((seconds - span.from) / (span.to - span.from)) * plot;
+  const y = box.y + 20;
+
+  // LED 3 flashes for 1/16 s now and then: drag across one of them.
+  const flash = rows.find((r) => r[3] > 0)[0] / 2048;
+  let span = await chartSpan(page);
+  assert.ok(span.whole);
+  await page.mouse.move(xOf(flash - 0.5, span), y);
+  await page.mouse.down();
+  await page.mouse.move(xOf(flash + 1, span), y, { steps: 5 });
+  await page.mouse.up();
+  span = await chartSpan(page);
+  assert.ok(!span.whole && Math.abs(span.from - (flash - 0.5)) < 0.2 && Math.abs(span.to - (flash + 1)) < 0.2,
+    `${JSON.stringify(span)} after a drag from ${flash - 0.5} s to ${flash + 1} s`);
+  assert.equal(await page.getAttribute('#chart', 'aria-label'),
+    `Brightness from ${span.from.toFixed(3)} s to ${span.to.toFixed(3)} s of LED 1, LED 2, LED 3`);
+
+  // LED 3's lane (the third) is coloured where the light was on in the span, and only there.
+  const lit = await page.evaluate(({ left, width }) => {
+    const g = document.getElementById('chart').getContext('2d');
+    const middle = 8 + 2 * 40 + 17;
+    const pixels = g.getImageData(left, middle, width, 1).data;
+    let count = 0;
+    for (let i = 0; i < pixels.length; i += 4) if (pixels[i] !== 244 || pixels[i + 1] !== 244) count++;
+    return count;
+  }, { left: plotLeft, width: Math.floor(plot) });
+  let onTicks = 0;
+  let intervals = 0;
+  const [from, to] = [span.from * 2048, span.to * 2048];
+  rows.forEach((r, i) => {
+    const end = i + 1 < rows.length ? rows[i + 1][0] : 122881;
+    const overlap = Math.min(end, to) - Math.max(r[0], from);
+    if (r[3] > 0 && overlap > 0) {
+      onTicks += overlap;
+      if (i === 0 || rows[i - 1][3] === 0 || r[0] <= from) intervals++;
+    }
+  });
+  const expected = (onTicks / (to - from)) * plot;
+  assert.ok(intervals > 0 && Math.abs(lit - expected) <= 2 * intervals + 1,
+    `LED 3 lit in ${lit} columns of the span, ${expected.toFixed(1)} expected`);
+
+  // A click moves the time to where it is in the span, not in the whole run.
+  await page.mouse.click(xOf((span.from + span.to) / 2, span), y);
+  const time = Number((await page.textContent('#time')).replace(' s', ''));
+  assert.ok(Math.abs(time - (span.from + span.to) / 2) < 0.02, `the time went to ${time} s`);
+
+  // Ctrl and the wheel zoom in about the pointer: the time under it stays put.
+  const at = span.from + 0.75 * (span.to - span.from);
+  await page.mouse.move(xOf(at, span), y);
+  await page.keyboard.down('Control');
+  await page.mouse.wheel(0, -300);
+  await page.keyboard.up('Control');
+  await page.waitForFunction((old) => !document.getElementById('chart-span').textContent.includes(old),
+    `${span.from.toFixed(3)} s to`);
+  const zoomed = await chartSpan(page);
+  assert.ok(zoomed.to - zoomed.from < (span.to - span.from) * 0.75, JSON.stringify(zoomed));
+  assert.ok(Math.abs(zoomed.from + 0.75 * (zoomed.to - zoomed.from) - at) < 0.01, JSON.stringify(zoomed));
+
+  // From the keyboard: Whole run, then Zoom in about the time shown.
+  assert.ok(await tabTo(page, '#zoom-whole'));
+  await page.keyboard.press('Enter');
+  assert.ok((await chartSpan(page)).whole);
+  assert.equal(await page.isDisabled('#zoom-whole'), true);
+  await page.focus('#zoom-in');
+  await page.keyboard.press('Enter');
+  const half = await chartSpan(page);
+  assert.ok(Math.abs(half.to - half.from - 30) < 0.01 && half.from <= time && time <= half.to, JSON.stringify(half));
+  // The time moved out of the span brings the span along.
+  await page.focus('#slider');
+  await page.keyboard.press('End');
+  const last = await chartSpan(page);
+  assert.ok(last.to > 59.9 && Math.abs(last.to - last.from - 30) < 0.01, JSON.stringify(last));
+}));
+
+// Edits that change the run: one digit of a time, between two values that assemble.
+const runEdits = {
+  blink: { at: /wait 0\.(2)5/, digits: ['3', '2'] },
+  breathe: { at: /wait {4}0\.(3)/, digits: ['2', '3'] },
+  chaser: { at: /wait {4}0\.(1)25/, digits: ['2', '1'] },
+  sync: { at: /ramp {4}0\.(1)2, 255/, digits: ['2', '1'] },
+};
+
+// Puts the cursor after the character at `index` of the text, on its line.
+async function cursorAfter(page, text, index) {
+  const line = text.slice(0, index).split('\n').length - 1;
+  const lineText = text.split('\n')[line];
+  const column = index - (text.lastIndexOf('\n', index - 1) + 1);
+  await page.click(`#editor .cm-line >> nth=${line}`);
+  await page.keyboard.press('End');
+  for (let i = lineText.length; i > column + 1; i--) await page.keyboard.press('ArrowLeft');
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const round = (ms) => (ms === undefined ? null : Number(ms.toFixed(2)));
+
+// Nothing is asserted on time: the figures go to build/web/timings.json and the log.
 test('timings, and a screenshot of an example running', () => withPage(browser.context, '', async (page) => {
   const figures = [];
+  const edits = 30;
   await setField(page, '#seconds', '60');
-  for (const { name } of examples()) {
-    await nextUpdate(page, () => page.click(exampleButton(name)));
-    const times = [];
-    for (let i = 0; i < 21; i++) {
-      // An edit at the end of the first line, a comment: the run stays the same.
-      const update = await nextUpdate(page, async () => {
-        await page.click('#editor .cm-line >> nth=0');
-        await page.keyboard.press('End');
-        await page.keyboard.type(i % 2 === 0 ? '!' : '?');
-      });
-      times.push(update);
-    }
-    const sorted = times.map((u) => u.elapsed).sort((a, b) => a - b);
-    const round = (ms) => Number(ms.toFixed(2));
-    figures.push({
-      example: name,
-      medianMs: round(sorted[10]),
-      worstMs: round(sorted.at(-1)),
-      assembleMs: round(times.map((u) => u.assemble).sort((a, b) => a - b)[10]),
-      runMs: round(times.map((u) => u.run).sort((a, b) => a - b)[10]),
+  // The frames drawn from the keystroke to the answer's: a count the machine's load does
+  // not change, where the milliseconds grow with it.
+  await page.evaluate(() => {
+    const frame = () => {
+      window.framesSinceKey++;
+      if (window.counting) requestAnimationFrame(frame);
+    };
+    document.addEventListener('keydown', () => {
+      window.framesSinceKey = 0;
+      if (!window.counting) requestAnimationFrame(frame);
+      window.counting = true;
+    }, true);
+    document.addEventListener('nimtor:updated', () => {
+      window.framesToAnswer = window.framesSinceKey;
+      window.counting = false;
     });
+  });
+  for (const { name, text } of examples()) {
+    await nextUpdate(page, () => page.click(exampleButton(name)));
+    const edit = runEdits[name];
+    const match = edit.at.exec(text);
+    const kinds = [
+      // The last character of the first line, a comment: the run stays as it was.
+      { kind: 'comment', index: text.indexOf('\n') - 1, characters: ['!', '?'] },
+      { kind: 'run', index: match.index + match[0].indexOf('.') + 1, characters: edit.digits },
+    ];
+    for (const { kind, index, characters } of kinds) {
+      await cursorAfter(page, text, index);
+      const updates = [];
+      const frames = [];
+      for (let i = 0; i < edits; i++) {
+        await page.keyboard.press('Shift+ArrowLeft');
+        updates.push(await nextUpdate(page, () => page.keyboard.type(characters[i % 2])));
+        frames.push(await page.evaluate(() => window.framesToAnswer));
+      }
+      // The edits did what they are for: the comment's kept the run, the digit's ran anew.
+      assert.ok(updates.every((u) => u.kind === 'nimtor:updated' && (u.run === undefined) === (kind === 'comment')),
+        `${name}: ${kind} edits`);
+      const measured = await page.evaluate((n) => performance.getEntriesByName('nimtor: edit to picture')
+        .slice(-n).map((e) => e.duration), edits);
+      const phase = (key) => round(median(updates.map((u) => u[key]).filter((v) => v !== undefined)));
+      figures.push({
+        example: name, edit: kind, medianMs: round(median(measured)), worstMs: round(Math.max(...measured)),
+        medianFrames: median(frames), mostFrames: Math.max(...frames),
+        assembleMs: phase('assemble'), showMs: phase('show'),
+        ...(kind === 'run' ? {
+          runMs: phase('run'), toWorkerMs: phase('toWorker'), inWorkerMs: phase('inWorker'),
+          fromWorkerMs: phase('fromWorker'), showRunMs: phase('showRun'),
+        } : {}),
+      });
+    }
   }
   await nextUpdate(page, () => page.click(exampleButton('chaser')));
   await page.click('#play');
@@ -351,7 +508,9 @@ test('timings, and a screenshot of an example running', () => withPage(browser.c
   const shot = process.env.NIMTOR_SCREENSHOT ?? join(dirname(pagePath), 'playground.png');
   mkdirSync(dirname(shot), { recursive: true });
   await page.screenshot({ path: shot, fullPage: true });
-  const report = { pageBytes: statSync(pagePath).size, editToUpdate: figures, hostile: stalls };
+  const report = {
+    measured: new Date().toISOString(), pageBytes: statSync(pagePath).size, editToPicture: figures, hostile: stalls,
+  };
   writeFileSync(join(dirname(pagePath), 'timings.json'), JSON.stringify(report, null, 2) + '\n');
   console.log('# timings:', JSON.stringify(report));
 }));

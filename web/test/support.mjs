@@ -46,6 +46,8 @@ export async function launch() {
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
+  // Copy link is tested through the clipboard.
+  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
   return {
     context,
     async close() {
@@ -66,22 +68,27 @@ export async function openPage(context, fragment = '') {
   return page;
 }
 
-// The detail of the page's next answer (or failure) after `action`.
-let tokens = 0;
+// The detail of the page's answer (or failure) to the last change `action` makes: the page
+// numbers its changes, so an answer to a change typed before the last is not taken for it.
 export async function nextUpdate(page, action, timeout = 30000) {
-  const token = ++tokens;
-  await page.evaluate((t) => {
-    const done = (event) => {
-      document.removeEventListener('nimtor:updated', done);
-      document.removeEventListener('nimtor:failed', done);
-      window.nimtorTestUpdate = { token: t, kind: event.type, ...event.detail };
-    };
-    document.addEventListener('nimtor:updated', done);
-    document.addEventListener('nimtor:failed', done);
-  }, token);
+  await page.evaluate(() => {
+    if (!window.nimtorTest) {
+      document.addEventListener('nimtor:changed', (event) => {
+        window.nimtorTest.lastChange = event.detail.change;
+      });
+      const done = (event) => {
+        window.nimtorTest.answers.set(event.detail.change, { kind: event.type, ...event.detail });
+      };
+      document.addEventListener('nimtor:updated', done);
+      document.addEventListener('nimtor:failed', done);
+    }
+    window.nimtorTest = { lastChange: window.nimtorTest?.lastChange ?? null, answers: new Map(), before: window.nimtorTest?.lastChange ?? null };
+  });
   await action();
-  const update = await page.waitForFunction(
-    (t) => window.nimtorTestUpdate?.token === t && window.nimtorTestUpdate, token, { timeout });
+  const update = await page.waitForFunction(() => {
+    const t = window.nimtorTest;
+    return t.lastChange !== t.before && t.answers.get(t.lastChange);
+  }, null, { timeout });
   return update.jsonValue();
 }
 
@@ -125,6 +132,19 @@ export async function downloadBytes(page, selector) {
   // no one clicks that fast.
   await page.waitForTimeout(150);
   return { name: download.suggestedFilename(), bytes: readFileSync(file) };
+}
+
+// What Copy link puts on the clipboard ('nothing copied' when it copies nothing), once the
+// page has said what it did.
+export async function copiedLink(page) {
+  await page.evaluate(() => {
+    document.getElementById('link-note').textContent = '';
+    return navigator.clipboard.writeText('nothing copied');
+  });
+  await page.click('#copy-link');
+  await page.waitForFunction(() => /^(Link copied|Nothing copied|Copy the address)/
+    .test(document.getElementById('link-note').textContent));
+  return page.evaluate(() => navigator.clipboard.readText());
 }
 
 export async function shownLevels(page) {

@@ -1,0 +1,96 @@
+// The views of an assembly and of a run, apart from the editor, the player and the chart.
+import { el, hex, secondsText } from './dom.js';
+
+// Longer listings are shown in part in the page; the download has all of them.
+const shownListingBytes = 256 * 1024;
+const shownEvents = 500;
+const listingDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
+
+const $ = (id) => document.getElementById(id);
+
+// Text and rows are replaced only when they change: a replaced node costs the page a
+// layout, and above the viewport it moves the scroll position, which makes the editors
+// measure themselves again.
+function setText(element, text) {
+  if (element.textContent !== text) element.textContent = text;
+}
+
+let shownSegments = null;
+let shownEngines = null;
+
+export function showSummary(assembly) {
+  const s = assembly.summary;
+  setText($('summary'), `${s.memory} · Errors: ${s.errors} · Warnings: ${s.warnings}` +
+    (s.diagnostics > assembly.diagnostics.length
+      ? ` · the first ${assembly.diagnostics.length} of ${s.diagnostics} messages are marked` : ''));
+  const segments = JSON.stringify(assembly.segments);
+  if (segments === shownSegments) return;
+  shownSegments = segments;
+  const body = $('segments');
+  body.replaceChildren(...assembly.segments.map((seg) => el('tr', {},
+    el('td', {}, seg.name), el('td', {}, hex(seg.address)),
+    el('td', {}, seg.engine === null ? 'none (only three engines)' : `engine ${seg.engine}`))));
+  if (assembly.segments.length === 0) body.append(el('tr', {}, el('td', { colspan: '3' }, 'No segment: no engine runs.')));
+}
+
+export function showListing(view, bytes) {
+  const shown = bytes.length > shownListingBytes ? bytes.subarray(0, shownListingBytes) : bytes;
+  const text = listingDecoder.decode(shown);
+  // Only the part that changed is replaced, so an edit redraws only the rows it touched.
+  const old = view.state.doc.toString();
+  let from = 0;
+  while (from < old.length && from < text.length && old[from] === text[from]) from++;
+  let end = 0;
+  while (end < old.length - from && end < text.length - from &&
+    old[old.length - 1 - end] === text[text.length - 1 - end]) end++;
+  if (from !== old.length || from !== text.length) {
+    view.dispatch({ changes: { from, to: old.length - end, insert: text.slice(from, text.length - end) } });
+  }
+  setText($('listing-note'), shown === bytes ? ''
+    : `The listing has ${bytes.length} bytes: the first ${shownListingBytes} are shown; the download has them all.`);
+}
+
+// Each engine's ending, named by the segments it runs.
+export function showEngines(run, segments) {
+  const lines = (run ? run.summary.engines : []).map((e, i) => `Engine ${i + 1} (${segments[i]?.name ?? '?'}): ${e.ending}`);
+  const text = JSON.stringify(lines);
+  if (text === shownEngines) return;
+  shownEngines = text;
+  $('engines').replaceChildren(...lines.map((line) => el('li', {}, line)));
+}
+
+// The events list, the notes and the end of a run; null for no run, with `note` saying why.
+export function showRunText(run, note, limits, seek) {
+  setText($('run-note'), note);
+  const eventList = $('events');
+  if (!run) {
+    eventList.replaceChildren();
+    $('run-end').textContent = '';
+    return;
+  }
+  const { summary } = run;
+  if (summary.cutAt !== null) {
+    $('run-note').textContent = `The run was cut off at ${secondsText(summary.cutAt)} s: it changes ` +
+      `the outputs more than ${limits.rows} times. The light is shown up to there.`;
+  }
+  $('run-end').textContent = `The run: ${summary.end}.`;
+  const shown = summary.events.slice(0, shownEvents);
+  eventList.replaceChildren(...shown.map((e) => el('li', { class: e.error ? 'error' : '' },
+    el('button', { type: 'button', onclick: () => seek(e.tick) },
+      `${secondsText(e.tick)} s`),
+    ` ${e.engine === 0 ? 'all engines' : `engine ${e.engine}`}: ${e.event}` +
+      (e.address === null ? '' : ` at ${e.address}`) + (e.error ? ' (error)' : ''))));
+  if (summary.eventCount > shown.length) {
+    eventList.append(el('li', {}, `and ${summary.eventCount - shown.length} more events`));
+  }
+  if (summary.eventCount === 0) eventList.append(el('li', {}, 'No events.'));
+}
+
+export function download(name, bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  const a = el('a', { href: url, download: name });
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
