@@ -1,30 +1,17 @@
-// The decoder walks kForms in their order of preference. Forms whose fields are one
-// operand each are written by one loop; the five whose operands combine fields (a time
-// from prescale, count and increment, a signed variable, flag letters) have readers of
-// their own, each the mirror of its encoder.
+// The decoder walks kForms in their order of preference and writes each reading from the
+// word's named operands, the mirror of its encoder.
 #include "disasm/decoder.hpp"
 
 #include <iterator>
 #include <string_view>
 
-#include "isa/operand_codes.hpp"
+#include "isa/instruction.hpp"
 #include "runtime/text.hpp"
 
 namespace nimtor {
 
 namespace {
 
-// The positions the irregular readers take their fields from.
-static_assert(kWait.fields[0].kind == Slot::Prescale && kWait.fields[1].kind == Slot::StepCount);
-static_assert(kRampImm.fields[0].kind == Slot::Prescale &&
-              kRampImm.fields[1].kind == Slot::StepCount &&
-              kRampImm.fields[2].kind == Slot::Increment && kRampImm.fields[2].width == 9);
-static_assert(kRampVar.fields[0].kind == Slot::Var && kRampVar.fields[1].kind == Slot::Prescale &&
-              kRampVar.fields[2].kind == Slot::Sign && kRampVar.fields[3].kind == Slot::Var);
-static_assert(kEnd.fields[0].shift == 12 && kEnd.fields[1].shift == 11);  // i, then r
-static_assert(kTrigger.fields[0].kind == Slot::Flag && kTrigger.fields[1].kind == Slot::Selectors &&
-              kTrigger.fields[2].kind == Slot::Flag && kTrigger.fields[3].kind == Slot::Selectors &&
-              kTrigger.fields[0].shift > kTrigger.fields[2].shift);  // w set, then s set
 static_assert(kForms[std::size(kForms) - 1] == &kDw, "dw takes every word, so it comes last");
 
 // A statement built operand by operand: "mnemonic a, b, c".
@@ -60,10 +47,6 @@ class Statement {
   int count_ = 0;
 };
 
-unsigned field(const Form& form, std::size_t index, std::uint16_t word) {
-  return unpack(form.fields[index], word);
-}
-
 std::string dwLiteral(unsigned value) {
   const std::string hex = intToHex(value, 4);
   // A B anywhere makes a literal binary, so such words are written in binary.
@@ -73,105 +56,106 @@ std::string dwLiteral(unsigned value) {
   return bits + "b";
 }
 
-// wait t and ramp t, i
-Reading readTiming(const Form& form, std::uint16_t word) {
-  const unsigned prescale = field(form, 0, word);
-  const unsigned count = field(form, 1, word);
-  Statement s(form);
-  if (&form == &kWait) {
-    s.operand(stepTimeText({prescale, count}, 1));
-    return s.done();
-  }
-  const Increment increment = decodeIncrement(field(form, 2, word));
-  s.operand(stepTimeText({prescale, count}, increment.magnitude == 0 ? 1 : increment.magnitude));
-  std::string signedMagnitude = increment.negative ? "-" : "";
-  signedMagnitude += std::to_string(increment.magnitude);
-  s.operand(signedMagnitude);
-  return s.done();
-}
-
-// ramp x, p, +y / ramp x, p, -y
-Reading readRampVariable(std::uint16_t word) {
-  Statement s(kRampVar);
-  s.operand(kVariableNames[field(kRampVar, 0, word)]);
-  s.operand(field(kRampVar, 1, word) == 1 ? "1" : "0");
-  std::string second = field(kRampVar, 2, word) == 1 ? "-" : "+";
-  second += kVariableNames[field(kRampVar, 3, word)];
-  s.operand(second);
-  return s.done();
-}
-
-// end, end i, end r, end i, r
-Reading readEnd(std::uint16_t word) {
-  Statement s(kEnd);
-  if (field(kEnd, 0, word) == 1) s.operand("i");
-  if (field(kEnd, 1, word) == 1) s.operand("r");
-  return s.done();
-}
-
 // trigger w123e, s123e. An empty set is left out; with both empty a lone "w" selects
 // nothing and keeps the statement from lacking its operand.
-Reading readTrigger(std::uint16_t word) {
-  const auto set = [word](char kind, std::size_t flag, std::size_t selectors) {
+void triggerSets(Statement& s, const Instruction& in) {
+  const auto set = [](char kind, const TriggerSet& sources) {
     std::string text(1, kind);
-    const unsigned chosen = field(kTrigger, selectors, word);
     for (unsigned i = 0; i < 3; ++i)
-      if (((chosen >> i) & 1) != 0) text += static_cast<char>('1' + i);
-    if (field(kTrigger, flag, word) == 1) text += 'e';
+      if (((sources.engines >> i) & 1) != 0) text += static_cast<char>('1' + i);
+    if (sources.external) text += 'e';
     return text;
   };
-  Statement s(kTrigger);
-  const std::string w = set('w', 0, 1);
-  const std::string sSet = set('s', 2, 3);
+  const std::string w = set('w', in.waitFor);
+  const std::string sSet = set('s', in.sendTo);
   if (w.size() > 1 || sSet.size() == 1) s.operand(w);
   if (sSet.size() > 1) s.operand(sSet);
-  return s.done();
-}
-
-// Every other form: its fields in order, one operand each.
-std::optional<Reading> readFields(const Form& form, std::uint16_t word, const Site& site) {
-  Statement s(form);
-  for (const Field& f : form.fields) {
-    const unsigned value = unpack(f, word);
-    switch (f.kind) {
-      case Slot::None:
-        break;
-      case Slot::Var:
-        s.operand(kVariableNames[value]);
-        break;
-      case Slot::Byte:
-      case Slot::Loops:
-      case Slot::Led:
-        s.operand(std::to_string(value));
-        break;
-      case Slot::Word:
-        s.operand(dwLiteral(value));
-        break;
-      case Slot::Target:
-        s.label(decodeTarget(value, site.segmentBase), site);
-        break;
-      case Slot::Skip:
-        s.label(decodeSkip(value, site.address), site);
-        break;
-      case Slot::Address:  // the label's address modulo 128
-        s.label(value, site);
-        break;
-      default:  // the combined operands have readers of their own
-        return std::nullopt;
-    }
-  }
-  return s.done();
 }
 
 }  // namespace
 
 std::optional<Reading> readAs(const Form& form, std::uint16_t word, const Site& site) {
   if (!writable(form, word)) return std::nullopt;
-  if (&form == &kWait || &form == &kRampImm) return readTiming(form, word);
-  if (&form == &kRampVar) return readRampVariable(word);
-  if (&form == &kEnd) return readEnd(word);
-  if (&form == &kTrigger) return readTrigger(word);
-  return readFields(form, word, site);
+  const Instruction in = decodeAs(form, word);
+  const auto variable = [](unsigned x) { return kVariableNames[x]; };
+  Statement s(form);
+  switch (in.op) {
+    case Op::Wait:
+      s.operand(stepTimeText(in.step, 1));
+      break;
+    case Op::RampImm: {
+      const unsigned magnitude = in.increment.magnitude;
+      s.operand(stepTimeText(in.step, magnitude == 0 ? 1 : magnitude));
+      s.operand((in.increment.negative ? "-" : "") + std::to_string(magnitude));
+      break;
+    }
+    case Op::RampVar:
+      s.operand(variable(in.x));
+      s.operand(in.step.prescale == 1 ? "1" : "0");
+      s.operand((in.increment.negative ? "-" : "+") + std::string(variable(in.y)));
+      break;
+    case Op::SetPwmImm:
+    case Op::MuxSel:
+      s.operand(std::to_string(in.value));
+      break;
+    case Op::SetPwmVar:
+      s.operand(variable(in.x));
+      break;
+    case Op::Ld:
+    case Op::AddImm:
+    case Op::SubImm:
+      s.operand(variable(in.x));
+      s.operand(std::to_string(in.value));
+      break;
+    case Op::AddVar:
+    case Op::SubVar:
+      s.operand(variable(in.x));
+      s.operand(variable(in.y));
+      s.operand(variable(in.z));
+      break;
+    case Op::Rst:
+    case Op::Int:
+    case Op::MuxClr:
+    case Op::MuxMapNext:
+    case Op::MuxLdNext:
+    case Op::MuxMapPrev:
+    case Op::MuxLdPrev:
+      break;
+    case Op::End:
+      if (in.interrupt) s.operand("i");
+      if (in.reset) s.operand("r");
+      break;
+    case Op::Trigger:
+      triggerSets(s, in);
+      break;
+    case Op::BranchLoop:
+      s.operand(std::to_string(in.value));
+      s.label(decodeTarget(in.target, site.segmentBase), site);
+      break;
+    case Op::BranchVar:
+      s.operand(variable(in.x));
+      s.label(decodeTarget(in.target, site.segmentBase), site);
+      break;
+    case Op::Jne:
+    case Op::Jl:
+    case Op::Jge:
+    case Op::Je:
+      s.operand(variable(in.x));
+      s.operand(variable(in.y));
+      s.label(decodeSkip(in.target, site.address), site);
+      break;
+    case Op::MuxMapStart:
+    case Op::MuxLdEnd:
+    case Op::MuxLdStart:
+    case Op::MuxLdAddr:
+    case Op::MuxMapAddr:  // the label's address modulo 128
+      s.label(in.target, site);
+      break;
+    case Op::Dw:
+      s.operand(dwLiteral(in.value));
+      break;
+  }
+  return s.done();
 }
 
 Decoded decodeWord(std::uint16_t word, const Site& site) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace nimtor {
@@ -43,7 +44,17 @@ struct Field {
   std::uint8_t width = 0;
 };
 
+// One per form, so that a reader of words can switch over them and the compiler says
+// when one is missing.
+enum class Op : std::uint8_t {
+  Rst, Int, MuxClr, MuxMapNext, MuxLdNext, MuxMapPrev, MuxLdPrev, MuxSel, MuxMapStart,
+  MuxLdEnd, MuxLdStart, MuxLdAddr, MuxMapAddr, SetPwmVar, RampVar, BranchVar, Jne, Jl, Jge,
+  Je, AddVar, SubVar, Ld, AddImm, SubImm, End, Trigger, BranchLoop, Wait, SetPwmImm, RampImm,
+  Dw,
+};
+
 struct Form {
+  Op op;
   std::string_view mnemonic;
   std::uint16_t base;   // fixed bits; operand bits are zero
   std::uint16_t fixed;  // which bits `base` fixes
@@ -80,54 +91,54 @@ constexpr unsigned unpack(const Field& field, std::uint16_t word) {
 //   branch n, l   101n nnnn nttt tttt        branch x, l  1000 011t tttt ttxx
 //   jumps         1000 1oo k kkkk xxyy       mux label  1001 11oo oaaa aaaa
 // clang-format off
-inline constexpr Form kWait      {"wait",    0b0'0'00000'0'00000000, 0x81FF,
-                                  {{{Slot::Prescale, 14, 1}, {Slot::StepCount, 9, 5}}}};
-inline constexpr Form kRampImm   {"ramp",    0b0'0'00000'000000000,  0x8000,
-                                  {{{Slot::Prescale, 14, 1}, {Slot::StepCount, 9, 5}, {Slot::Increment, 0, 9}}}};
-inline constexpr Form kRampVar   {"ramp",    0b1000010000'0'0'00'00, 0xFFC0,
-                                  {{{Slot::Var, 2, 2}, {Slot::Prescale, 5, 1}, {Slot::Sign, 4, 1}, {Slot::Var, 0, 2}}}};
-inline constexpr Form kSetPwmImm {"set_pwm", 0b01000000'00000000,    0xFF00, {{{Slot::Byte, 0, 8}}}};
-inline constexpr Form kSetPwmVar {"set_pwm", 0b10000100011000'00,    0xFFFC, {{{Slot::Var, 0, 2}}}};
-inline constexpr Form kLd        {"ld",      0b1001'00'00'00000000,  0xF300,
-                                  {{{Slot::Var, 10, 2}, {Slot::Byte, 0, 8}}}};
-inline constexpr Form kAddImm    {"add",     0b1001'00'01'00000000,  0xF300,
-                                  {{{Slot::Var, 10, 2}, {Slot::Byte, 0, 8}}}};
-inline constexpr Form kSubImm    {"sub",     0b1001'00'10'00000000,  0xF300,
-                                  {{{Slot::Var, 10, 2}, {Slot::Byte, 0, 8}}}};
-inline constexpr Form kAddVar    {"add",     0b1001'00'110000'00'00, 0xF3F0,
-                                  {{{Slot::Var, 10, 2}, {Slot::Var, 2, 2}, {Slot::Var, 0, 2}}}};
-inline constexpr Form kSubVar    {"sub",     0b1001'00'110001'00'00, 0xF3F0,
-                                  {{{Slot::Var, 10, 2}, {Slot::Var, 2, 2}, {Slot::Var, 0, 2}}}};
-inline constexpr Form kRst       {"rst",     0b0000000000000000,     0xFFFF, {}};
-inline constexpr Form kInt       {"int",     0b1100010000000000,     0xFFFF, {}};
-inline constexpr Form kEnd       {"end",     0b110'0'0'00000000000,  0xE7FF,
-                                  {{{Slot::Flag, 12, 1}, {Slot::Flag, 11, 1}}}};
-inline constexpr Form kTrigger   {"trigger", 0b111'0'00'000'0'00'000'0, 0xEC31,
-                                  {{{Slot::Flag, 12, 1}, {Slot::Selectors, 7, 3}, {Slot::Flag, 6, 1}, {Slot::Selectors, 1, 3}}}};
-inline constexpr Form kBranchLoop{"branch",  0b101'000000'0000000,   0xE000,
-                                  {{{Slot::Loops, 7, 6}, {Slot::Target, 0, 7}}}};
-inline constexpr Form kBranchVar {"branch",  0b1000011'0000000'00,   0xFE00,
-                                  {{{Slot::Var, 0, 2}, {Slot::Target, 2, 7}}}};
-inline constexpr Form kJne       {"jne",     0b1000100'00000'00'00,  0xFE00,
-                                  {{{Slot::Var, 2, 2}, {Slot::Var, 0, 2}, {Slot::Skip, 4, 5}}}};
-inline constexpr Form kJl        {"jl",      0b1000101'00000'00'00,  0xFE00,
-                                  {{{Slot::Var, 2, 2}, {Slot::Var, 0, 2}, {Slot::Skip, 4, 5}}}};
-inline constexpr Form kJge       {"jge",     0b1000110'00000'00'00,  0xFE00,
-                                  {{{Slot::Var, 2, 2}, {Slot::Var, 0, 2}, {Slot::Skip, 4, 5}}}};
-inline constexpr Form kJe        {"je",      0b1000111'00000'00'00,  0xFE00,
-                                  {{{Slot::Var, 2, 2}, {Slot::Var, 0, 2}, {Slot::Skip, 4, 5}}}};
-inline constexpr Form kMuxMapStart{"mux_map_start", 0b100111000'0000000, 0xFF80, {{{Slot::Address, 0, 7}}}};
-inline constexpr Form kMuxLdEnd   {"mux_ld_end",    0b100111001'0000000, 0xFF80, {{{Slot::Address, 0, 7}}}};
-inline constexpr Form kMuxLdStart {"mux_ld_start",  0b100111100'0000000, 0xFF80, {{{Slot::Address, 0, 7}}}};
-inline constexpr Form kMuxLdAddr  {"mux_ld_addr",   0b100111110'0000000, 0xFF80, {{{Slot::Address, 0, 7}}}};
-inline constexpr Form kMuxMapAddr {"mux_map_addr",  0b100111111'0000000, 0xFF80, {{{Slot::Address, 0, 7}}}};
-inline constexpr Form kMuxSel     {"mux_sel",       0b10011101000'00000, 0xFFE0, {{{Slot::Led, 0, 5}}}};
-inline constexpr Form kMuxClr     {"mux_clr",       0b1001110100000000,  0xFFFF, {}};
-inline constexpr Form kMuxMapNext {"mux_map_next",  0b1001110110000000,  0xFFFF, {}};
-inline constexpr Form kMuxLdNext  {"mux_ld_next",   0b1001110110000001,  0xFFFF, {}};
-inline constexpr Form kMuxMapPrev {"mux_map_prev",  0b1001110111000000,  0xFFFF, {}};
-inline constexpr Form kMuxLdPrev  {"mux_ld_prev",   0b1001110111000001,  0xFFFF, {}};
-inline constexpr Form kDw         {"dw",            0x0000,              0x0000, {{{Slot::Word, 0, 16}}}};
+inline constexpr Form kWait       {Op::Wait,        "wait",          0b0'0'00000'0'00000000,   0x81FF,
+                                   {{{Slot::Prescale, 14, 1}, {Slot::StepCount, 9, 5}}}};
+inline constexpr Form kRampImm    {Op::RampImm,     "ramp",          0b0'0'00000'000000000,    0x8000,
+                                   {{{Slot::Prescale, 14, 1}, {Slot::StepCount, 9, 5}, {Slot::Increment, 0, 9}}}};
+inline constexpr Form kRampVar    {Op::RampVar,     "ramp",          0b1000010000'0'0'00'00,   0xFFC0,
+                                   {{{Slot::Var, 2, 2}, {Slot::Prescale, 5, 1}, {Slot::Sign, 4, 1}, {Slot::Var, 0, 2}}}};
+inline constexpr Form kSetPwmImm  {Op::SetPwmImm,   "set_pwm",       0b01000000'00000000,      0xFF00, {{{Slot::Byte, 0, 8}}}};
+inline constexpr Form kSetPwmVar  {Op::SetPwmVar,   "set_pwm",       0b10000100011000'00,      0xFFFC, {{{Slot::Var, 0, 2}}}};
+inline constexpr Form kLd         {Op::Ld,          "ld",            0b1001'00'00'00000000,    0xF300,
+                                   {{{Slot::Var, 10, 2}, {Slot::Byte, 0, 8}}}};
+inline constexpr Form kAddImm     {Op::AddImm,      "add",           0b1001'00'01'00000000,    0xF300,
+                                   {{{Slot::Var, 10, 2}, {Slot::Byte, 0, 8}}}};
+inline constexpr Form kSubImm     {Op::SubImm,      "sub",           0b1001'00'10'00000000,    0xF300,
+                                   {{{Slot::Var, 10, 2}, {Slot::Byte, 0, 8}}}};
+inline constexpr Form kAddVar     {Op::AddVar,      "add",           0b1001'00'110000'00'00,   0xF3F0,
+                                   {{{Slot::Var, 10, 2}, {Slot::Var, 2, 2}, {Slot::Var, 0, 2}}}};
+inline constexpr Form kSubVar     {Op::SubVar,      "sub",           0b1001'00'110001'00'00,   0xF3F0,
+                                   {{{Slot::Var, 10, 2}, {Slot::Var, 2, 2}, {Slot::Var, 0, 2}}}};
+inline constexpr Form kRst        {Op::Rst,         "rst",           0b0000000000000000,       0xFFFF, {}};
+inline constexpr Form kInt        {Op::Int,         "int",           0b1100010000000000,       0xFFFF, {}};
+inline constexpr Form kEnd        {Op::End,         "end",           0b110'0'0'00000000000,    0xE7FF,
+                                   {{{Slot::Flag, 12, 1}, {Slot::Flag, 11, 1}}}};
+inline constexpr Form kTrigger    {Op::Trigger,     "trigger",       0b111'0'00'000'0'00'000'0, 0xEC31,
+                                   {{{Slot::Flag, 12, 1}, {Slot::Selectors, 7, 3}, {Slot::Flag, 6, 1}, {Slot::Selectors, 1, 3}}}};
+inline constexpr Form kBranchLoop {Op::BranchLoop,  "branch",        0b101'000000'0000000,     0xE000,
+                                   {{{Slot::Loops, 7, 6}, {Slot::Target, 0, 7}}}};
+inline constexpr Form kBranchVar  {Op::BranchVar,   "branch",        0b1000011'0000000'00,     0xFE00,
+                                   {{{Slot::Var, 0, 2}, {Slot::Target, 2, 7}}}};
+inline constexpr Form kJne        {Op::Jne,         "jne",           0b1000100'00000'00'00,    0xFE00,
+                                   {{{Slot::Var, 2, 2}, {Slot::Var, 0, 2}, {Slot::Skip, 4, 5}}}};
+inline constexpr Form kJl         {Op::Jl,          "jl",            0b1000101'00000'00'00,    0xFE00,
+                                   {{{Slot::Var, 2, 2}, {Slot::Var, 0, 2}, {Slot::Skip, 4, 5}}}};
+inline constexpr Form kJge        {Op::Jge,         "jge",           0b1000110'00000'00'00,    0xFE00,
+                                   {{{Slot::Var, 2, 2}, {Slot::Var, 0, 2}, {Slot::Skip, 4, 5}}}};
+inline constexpr Form kJe         {Op::Je,          "je",            0b1000111'00000'00'00,    0xFE00,
+                                   {{{Slot::Var, 2, 2}, {Slot::Var, 0, 2}, {Slot::Skip, 4, 5}}}};
+inline constexpr Form kMuxMapStart{Op::MuxMapStart, "mux_map_start", 0b100111000'0000000,      0xFF80, {{{Slot::Address, 0, 7}}}};
+inline constexpr Form kMuxLdEnd   {Op::MuxLdEnd,    "mux_ld_end",    0b100111001'0000000,      0xFF80, {{{Slot::Address, 0, 7}}}};
+inline constexpr Form kMuxLdStart {Op::MuxLdStart,  "mux_ld_start",  0b100111100'0000000,      0xFF80, {{{Slot::Address, 0, 7}}}};
+inline constexpr Form kMuxLdAddr  {Op::MuxLdAddr,   "mux_ld_addr",   0b100111110'0000000,      0xFF80, {{{Slot::Address, 0, 7}}}};
+inline constexpr Form kMuxMapAddr {Op::MuxMapAddr,  "mux_map_addr",  0b100111111'0000000,      0xFF80, {{{Slot::Address, 0, 7}}}};
+inline constexpr Form kMuxSel     {Op::MuxSel,      "mux_sel",       0b10011101000'00000,      0xFFE0, {{{Slot::Led, 0, 5}}}};
+inline constexpr Form kMuxClr     {Op::MuxClr,      "mux_clr",       0b1001110100000000,       0xFFFF, {}};
+inline constexpr Form kMuxMapNext {Op::MuxMapNext,  "mux_map_next",  0b1001110110000000,       0xFFFF, {}};
+inline constexpr Form kMuxLdNext  {Op::MuxLdNext,   "mux_ld_next",   0b1001110110000001,       0xFFFF, {}};
+inline constexpr Form kMuxMapPrev {Op::MuxMapPrev,  "mux_map_prev",  0b1001110111000000,       0xFFFF, {}};
+inline constexpr Form kMuxLdPrev  {Op::MuxLdPrev,   "mux_ld_prev",   0b1001110111000001,       0xFFFF, {}};
+inline constexpr Form kDw         {Op::Dw,          "dw",            0x0000,                   0x0000, {{{Slot::Word, 0, 16}}}};
 // clang-format on
 
 // Every form. Where two forms match the same word, the earlier one is the preferred
@@ -144,6 +155,17 @@ inline constexpr const Form* kForms[] = {
     &kSubVar,  &kLd,          &kAddImm,   &kSubImm,     &kEnd,       &kTrigger,    &kBranchLoop,
     &kWait,    &kSetPwmImm,   &kRampImm,  &kDw,
 };
+
+// kForms lists the forms in the order of Op, so that the form of an Op is one lookup.
+constexpr bool formsInOpOrder() {
+  for (std::size_t i = 0; i < std::size(kForms); ++i)
+    if (static_cast<std::size_t>(kForms[i]->op) != i) return false;
+  return true;
+}
+static_assert(formsInOpOrder());
+constexpr const Form& formOf(Op op) {
+  return *kForms[static_cast<std::size_t>(op)];
+}
 
 constexpr bool wellFormed(const Form& form) {
   unsigned used = form.fixed;

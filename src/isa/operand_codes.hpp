@@ -15,6 +15,7 @@ namespace nimtor {
 struct StepTime {
   unsigned prescale = 0;
   unsigned count = 0;
+  friend bool operator==(const StepTime&, const StepTime&) = default;
 };
 
 // Nothing for a time below 0 or of 0.5 s and more ("too long time"); an exact half step
@@ -34,6 +35,7 @@ constexpr std::int64_t stepTicks(StepTime time) {
 struct Increment {
   bool negative = false;
   unsigned magnitude = 0;
+  friend bool operator==(const Increment&, const Increment&) = default;
 };
 constexpr std::optional<unsigned> encodeIncrement(std::int64_t value) {
   if (value <= -256 || value >= 256) return std::nullopt;

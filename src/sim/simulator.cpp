@@ -9,27 +9,11 @@
 #include <cmath>
 #include <limits>
 
-#include "isa/operand_codes.hpp"
+#include "isa/instruction.hpp"
 
 namespace nimtor::sim {
 
 namespace {
-
-// The operand positions the engines read.
-static_assert(kRampImm.fields[0].kind == Slot::Prescale &&
-              kRampImm.fields[1].kind == Slot::StepCount &&
-              kRampImm.fields[2].kind == Slot::Increment);
-static_assert(kWait.fields[0].kind == Slot::Prescale && kWait.fields[1].kind == Slot::StepCount);
-static_assert(kRampVar.fields[0].kind == Slot::Var && kRampVar.fields[1].kind == Slot::Prescale &&
-              kRampVar.fields[2].kind == Slot::Sign && kRampVar.fields[3].kind == Slot::Var);
-static_assert(kLd.fields[0].kind == Slot::Var && kLd.fields[1].kind == Slot::Byte);
-static_assert(kAddVar.fields[2].kind == Slot::Var && kSubVar.fields[2].kind == Slot::Var);
-static_assert(kEnd.fields[0].shift > kEnd.fields[1].shift);          // i, then r
-static_assert(kTrigger.fields[0].shift > kTrigger.fields[2].shift);  // w set, then s set
-static_assert(kBranchLoop.fields[0].kind == Slot::Loops &&
-              kBranchLoop.fields[1].kind == Slot::Target);
-static_assert(kBranchVar.fields[0].kind == Slot::Var && kBranchVar.fields[1].kind == Slot::Target);
-static_assert(kJne.fields[0].kind == Slot::Var && kJne.fields[2].kind == Slot::Skip);
 
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
@@ -37,18 +21,8 @@ constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 constexpr unsigned kExternal = 1u << kMaxEngines;
 // A map row drives LEDs 1 to 9 from its bits 0 to 8; its other bits drive nothing.
 constexpr unsigned kMapRowLeds = 9;
+// ramp x, p, y takes its step count from the low bits of x, as wide as the count field.
 constexpr unsigned kRampCountMask = lowBits(kRampImm.fields[1].width);
-
-unsigned field(const Form& form, std::size_t index, std::uint16_t word) {
-  return unpack(form.fields[index], word);
-}
-
-bool jumpTaken(const Form& jump, unsigned x, unsigned y) {
-  if (&jump == &kJne) return x != y;
-  if (&jump == &kJl) return x < y;
-  if (&jump == &kJge) return x >= y;
-  return x == y;  // je
-}
 
 bool inMemory(std::int64_t address) {
   return address >= 0 && address < kMemoryWords;
@@ -94,7 +68,7 @@ class Machine {
         lastTick_(lastTickOf(options.seconds)),
         observer_(observer),
         wantsState_(observer.wantsState()) {
-    for (std::size_t a = 0; a < forms_.size(); ++a) forms_[a] = &statementForm(words[a]);
+    for (std::size_t a = 0; a < code_.size(); ++a) code_[a] = decode(words[a]);
     for (std::size_t k = 0; k < std::min(starts.size(), kMaxEngines); ++k) {
       Engine e;
       e.number = static_cast<int>(k + 1);
@@ -202,17 +176,17 @@ class Machine {
         fail(e, Ending::Spins, EventKind::Spins);
       } else if (!inMemory(e.pc)) {
         fail(e, Ending::PastEnd, EventKind::PastEnd);
-      } else if (const auto a = static_cast<std::size_t>(e.pc); forms_[a] == &kDw) {
+      } else if (const auto a = static_cast<std::size_t>(e.pc); code_[a].op == Op::Dw) {
         fail(e, Ending::NoInstruction, EventKind::NoInstruction);
       } else {
-        execute(e, *forms_[a], words_[a]);
+        execute(e, code_[a]);
         ++e.runThisTick;
         const StatementRun run{now_,
                                e.number,
                                static_cast<std::int64_t>(a),
                                e.start,
                                words_[a],
-                               forms_[a],
+                               &formOf(code_[a].op),
                                e.pwm,
                                {e.own[0], e.own[1], shared_[0], shared_[1]}};
         observer_.statement(run);
@@ -261,12 +235,11 @@ class Machine {
                     : 0;
   }
 
-  void trigger(Engine& e, std::int64_t a, std::uint16_t w) {
-    const unsigned sendTo = field(kTrigger, 3, w);
+  void trigger(Engine& e, std::int64_t a, const Instruction& in) {
     for (std::size_t j = 0; j < engines_.size(); ++j)
-      if (((sendTo >> j) & 1) != 0) engines_[j].latched |= 1u << (e.number - 1);
-    if (field(kTrigger, 2, w) == 1) emit(EventKind::Signal, e.number, a);
-    const unsigned wanted = field(kTrigger, 1, w) | (field(kTrigger, 0, w) == 1 ? kExternal : 0);
+      if (((in.sendTo.engines >> j) & 1) != 0) engines_[j].latched |= 1u << (e.number - 1);
+    if (in.sendTo.external) emit(EventKind::Signal, e.number, a);
+    const unsigned wanted = in.waitFor.engines | (in.waitFor.external ? kExternal : 0);
     if (wanted == 0) return;
     if ((e.latched & wanted) == wanted) {
       e.latched &= ~wanted;
@@ -277,82 +250,123 @@ class Machine {
     }
   }
 
-  void execute(Engine& e, const Form& f, std::uint16_t w) {
+  void execute(Engine& e, const Instruction& in) {
     const std::int64_t a = e.pc;
     const auto at = static_cast<std::size_t>(a);
+    const int direction = in.increment.negative ? -1 : 1;
     e.pc = a + 1;
-    if (&f == &kWait) {
-      time(e, a, stepTicks({field(f, 0, w), field(f, 1, w)}), 1, 0);
-    } else if (&f == &kRampImm) {
-      const Increment increment = decodeIncrement(field(f, 2, w));
-      time(e, a, stepTicks({field(f, 0, w), field(f, 1, w)}), increment.magnitude,
-           increment.negative ? -1 : 1);
-    } else if (&f == &kRampVar) {
-      const unsigned count = variable(e, field(f, 0, w)) & kRampCountMask;
-      time(e, a, stepTicks({field(f, 1, w), count}), variable(e, field(f, 3, w)),
-           field(f, 2, w) == 1 ? -1 : 1);
-    } else if (&f == &kSetPwmImm) {
-      e.pwm = static_cast<std::uint8_t>(field(f, 0, w));
-    } else if (&f == &kSetPwmVar) {
-      e.pwm = variable(e, field(f, 0, w));
-    } else if (&f == &kLd || &f == &kAddImm || &f == &kSubImm) {
-      std::uint8_t& x = variable(e, field(f, 0, w));
-      const unsigned n = field(f, 1, w);
-      x = static_cast<std::uint8_t>(&f == &kLd ? n : &f == &kAddImm ? x + n : x - n);
-    } else if (&f == &kAddVar || &f == &kSubVar) {
-      const unsigned y = variable(e, field(f, 1, w));
-      const unsigned z = variable(e, field(f, 2, w));
-      variable(e, field(f, 0, w)) = static_cast<std::uint8_t>(&f == &kAddVar ? y + z : y - z);
-    } else if (&f == &kRst) {
-      e.pc = e.start;
-    } else if (&f == &kInt) {
-      emit(EventKind::Interrupt, e.number, a);
-    } else if (&f == &kEnd) {
-      e.pc = a;
-      if (field(f, 1, w) == 1) e.pwm = 0;
-      if (field(f, 0, w) == 1) emit(EventKind::Interrupt, e.number, a);
-      emit(EventKind::End, e.number, a);
-      stop(e, Ending::Ended);
-    } else if (&f == &kTrigger) {
-      trigger(e, a, w);
-    } else if (&f == &kBranchLoop) {
-      branch(e, at, field(f, 0, w), field(f, 1, w));
-    } else if (&f == &kBranchVar) {
-      if (e.loops[at] == 0) e.loopLimit[at] = variable(e, field(f, 0, w));
-      branch(e, at, e.loopLimit[at], field(f, 1, w));
-    } else if (&f == &kJne || &f == &kJl || &f == &kJge || &f == &kJe) {
-      const unsigned x = variable(e, field(f, 0, w));
-      const unsigned y = variable(e, field(f, 1, w));
-      if (jumpTaken(f, x, y)) e.pc = decodeSkip(field(f, 2, w), a);
-    } else if (&f == &kMuxSel) {
-      remap_ = true;
-      const unsigned n = field(f, 0, w);
-      e.mapping = static_cast<std::uint16_t>(n == 0         ? 0
-                                             : n == kAuxLed ? 1u << kAuxOutput
-                                                            : 1u << (n - 1));
-    } else if (&f == &kMuxClr) {
-      remap_ = true;
-      e.mapping = 0;
-    } else if (&f == &kMuxLdStart) {
-      e.tableStart = field(f, 0, w);
-    } else if (&f == &kMuxLdEnd) {
-      e.tableEnd = field(f, 0, w);
-    } else if (&f == &kMuxLdAddr) {
-      e.row = field(f, 0, w);
-    } else if (&f == &kMuxMapStart) {
-      e.tableStart = field(f, 0, w);
-      e.row = e.tableStart;
-      activate(e);
-    } else if (&f == &kMuxMapAddr) {
-      e.row = field(f, 0, w);
-      activate(e);
-    } else if (&f == &kMuxLdNext || &f == &kMuxMapNext) {
-      e.row = e.row == e.tableEnd ? e.tableStart : e.row + 1;
-      if (&f == &kMuxMapNext) activate(e);
-    } else if (&f == &kMuxLdPrev || &f == &kMuxMapPrev) {
-      e.row = e.row == e.tableStart ? e.tableEnd : e.row - 1;
-      if (&f == &kMuxMapPrev) activate(e);
+    switch (in.op) {
+      case Op::Wait:
+        time(e, a, stepTicks(in.step), 1, 0);
+        break;
+      case Op::RampImm:
+        time(e, a, stepTicks(in.step), in.increment.magnitude, direction);
+        break;
+      case Op::RampVar:
+        time(e, a, stepTicks({in.step.prescale, variable(e, in.x) & kRampCountMask}),
+             variable(e, in.y), direction);
+        break;
+      case Op::SetPwmImm:
+        e.pwm = static_cast<std::uint8_t>(in.value);
+        break;
+      case Op::SetPwmVar:
+        e.pwm = variable(e, in.x);
+        break;
+      case Op::Ld:
+        variable(e, in.x) = static_cast<std::uint8_t>(in.value);
+        break;
+      case Op::AddImm:
+        variable(e, in.x) = static_cast<std::uint8_t>(variable(e, in.x) + in.value);
+        break;
+      case Op::SubImm:
+        variable(e, in.x) = static_cast<std::uint8_t>(variable(e, in.x) - in.value);
+        break;
+      case Op::AddVar:
+        variable(e, in.x) = static_cast<std::uint8_t>(variable(e, in.y) + variable(e, in.z));
+        break;
+      case Op::SubVar:
+        variable(e, in.x) = static_cast<std::uint8_t>(variable(e, in.y) - variable(e, in.z));
+        break;
+      case Op::Rst:
+        e.pc = e.start;
+        break;
+      case Op::Int:
+        emit(EventKind::Interrupt, e.number, a);
+        break;
+      case Op::End:
+        e.pc = a;
+        if (in.reset) e.pwm = 0;
+        if (in.interrupt) emit(EventKind::Interrupt, e.number, a);
+        emit(EventKind::End, e.number, a);
+        stop(e, Ending::Ended);
+        break;
+      case Op::Trigger:
+        trigger(e, a, in);
+        break;
+      case Op::BranchLoop:
+        branch(e, at, in.value, in.target);
+        break;
+      case Op::BranchVar:
+        if (e.loops[at] == 0) e.loopLimit[at] = variable(e, in.x);
+        branch(e, at, e.loopLimit[at], in.target);
+        break;
+      case Op::Jne:
+        jump(e, a, in, variable(e, in.x) != variable(e, in.y));
+        break;
+      case Op::Jl:
+        jump(e, a, in, variable(e, in.x) < variable(e, in.y));
+        break;
+      case Op::Jge:
+        jump(e, a, in, variable(e, in.x) >= variable(e, in.y));
+        break;
+      case Op::Je:
+        jump(e, a, in, variable(e, in.x) == variable(e, in.y));
+        break;
+      case Op::MuxSel:
+        remap_ = true;
+        e.mapping = static_cast<std::uint16_t>(in.value == 0         ? 0
+                                               : in.value == kAuxLed ? 1u << kAuxOutput
+                                                                     : 1u << (in.value - 1));
+        break;
+      case Op::MuxClr:
+        remap_ = true;
+        e.mapping = 0;
+        break;
+      case Op::MuxLdStart:
+        e.tableStart = in.target;
+        break;
+      case Op::MuxLdEnd:
+        e.tableEnd = in.target;
+        break;
+      case Op::MuxLdAddr:
+        e.row = in.target;
+        break;
+      case Op::MuxMapStart:
+        e.tableStart = in.target;
+        e.row = e.tableStart;
+        activate(e);
+        break;
+      case Op::MuxMapAddr:
+        e.row = in.target;
+        activate(e);
+        break;
+      case Op::MuxLdNext:
+      case Op::MuxMapNext:
+        e.row = e.row == e.tableEnd ? e.tableStart : e.row + 1;
+        if (in.op == Op::MuxMapNext) activate(e);
+        break;
+      case Op::MuxLdPrev:
+      case Op::MuxMapPrev:
+        e.row = e.row == e.tableStart ? e.tableEnd : e.row - 1;
+        if (in.op == Op::MuxMapPrev) activate(e);
+        break;
+      case Op::Dw:  // never run: advance() stops the engine first
+        break;
     }
+  }
+
+  static void jump(Engine& e, std::int64_t a, const Instruction& in, bool taken) {
+    if (taken) e.pc = decodeSkip(in.target, a);
   }
 
   // The lowest-numbered engine whose mapping holds an output drives it. That changes only
@@ -440,7 +454,7 @@ class Machine {
   }
 
   const ProgramWords& words_;
-  std::array<const Form*, kMemoryWords> forms_{};
+  std::array<Instruction, kMemoryWords> code_{};
   std::vector<Engine> engines_;
   std::array<std::uint8_t, 2> shared_{};  // rc, rd
   std::vector<std::int64_t> triggerTicks_;
