@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-#include "isa/operand_codes.hpp"
+#include "isa/instruction.hpp"
 #include "output/program_format.hpp"
 #include "runtime/text.hpp"
 #include "source/line_reader.hpp"
@@ -48,12 +48,6 @@ std::vector<const SegmentSite*> segmentsByName(const AssemblerContext& ctx) {
   return byName;
 }
 
-std::optional<unsigned> fieldOf(const Form& form, std::uint16_t word, Slot kind) {
-  for (const Field& f : form.fields)
-    if (f.kind == kind) return unpack(f, word);
-  return std::nullopt;
-}
-
 // The last word of [start, end) after which an engine started at `start` can go on at
 // `end`. Jumps and branches to words outside the segment are taken as meant and not
 // followed; a word whose statement is in error ends the path, as its error says more.
@@ -67,16 +61,53 @@ std::optional<std::int64_t> runOff(const AssemblerContext& ctx, const WordSites&
     if (at < start || at >= end || seen[static_cast<std::size_t>(at)]) continue;
     seen[static_cast<std::size_t>(at)] = true;
     if (sites[static_cast<std::size_t>(at)].failed) continue;
-    const std::uint16_t word = ctx.image[static_cast<std::size_t>(at)];
-    const Form& form = statementForm(word);
-    // rst and end stop the path; a word no statement gives stops the engine with an error.
-    if (&form == &kRst || &form == &kEnd || &form == &kDw) continue;
-    if (const std::optional<unsigned> target = fieldOf(form, word, Slot::Target))
-      next.push_back(decodeTarget(*target, start));
-    if (const std::optional<unsigned> skip = fieldOf(form, word, Slot::Skip))
-      next.push_back(decodeSkip(*skip, at));
-    // branch 0 loops for ever; other branches fall through once their loops are done.
-    if (fieldOf(form, word, Slot::Loops) == 0u) continue;
+    const Instruction in = decode(ctx.image[static_cast<std::size_t>(at)]);
+    bool fallsThrough = true;
+    switch (in.op) {
+      case Op::Rst:
+      case Op::End:
+      case Op::Dw:  // no instruction: the engine stops with an error
+        fallsThrough = false;
+        break;
+      case Op::BranchLoop:
+        next.push_back(decodeTarget(in.target, start));
+        fallsThrough = in.value != 0;  // branch 0 loops for ever
+        break;
+      case Op::BranchVar:
+        next.push_back(decodeTarget(in.target, start));
+        break;
+      case Op::Jne:
+      case Op::Jl:
+      case Op::Jge:
+      case Op::Je:
+        next.push_back(decodeSkip(in.target, at));
+        break;
+      case Op::Wait:
+      case Op::RampImm:
+      case Op::RampVar:
+      case Op::SetPwmImm:
+      case Op::SetPwmVar:
+      case Op::Ld:
+      case Op::AddImm:
+      case Op::SubImm:
+      case Op::AddVar:
+      case Op::SubVar:
+      case Op::Int:
+      case Op::Trigger:
+      case Op::MuxSel:
+      case Op::MuxClr:
+      case Op::MuxLdStart:
+      case Op::MuxLdEnd:
+      case Op::MuxLdAddr:
+      case Op::MuxMapStart:
+      case Op::MuxMapAddr:
+      case Op::MuxLdNext:
+      case Op::MuxMapNext:
+      case Op::MuxLdPrev:
+      case Op::MuxMapPrev:
+        break;
+    }
+    if (!fallsThrough) continue;
     if (at + 1 >= end) return at;
     next.push_back(at + 1);
   }
