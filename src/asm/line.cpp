@@ -30,15 +30,22 @@ void defineLabel(AssemblerContext& ctx, std::string_view name) {
                        intToHex(ctx.labels.valueOf(name).value_or(0), 2) + ", counts");
 }
 
-std::string unknownStatement(const AssemblerContext& ctx, std::string_view token) {
+void failUnknownStatement(AssemblerContext& ctx, std::string_view token) {
+  if (!ctx.emitting()) {
+    ctx.fail("wrong syntax", token);
+    return;
+  }
   std::string text = quoted(token) + " is no statement";
+  std::optional<Fix> fix;
   if (ctx.explain) {
     ClosestSpelling closest(token);
     for (const Mnemonic& m : kMnemonics) closest.consider(m.text);
-    if (const std::optional<std::string_view> best = closest.best())
+    if (const std::optional<std::string_view> best = closest.best()) {
       text += "; did you mean " + quoted(*best) + "?";
+      fix = Fix{token, std::string(*best)};
+    }
   }
-  return text;
+  ctx.fail("wrong syntax", token, std::move(text), std::move(fix));
 }
 
 // Whether the tokens the encoder read include a ";" token. When it read on past it or
@@ -98,6 +105,7 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
   ctx.line = line;
   ctx.mnemonic = {};
   ctx.tokens = Tokenizer(line);
+  ctx.facts.clear();
   if (ctx.lineNumber == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
     ctx.warn(line.substr(0, kByteOrderMark.size()),
              "the source starts with a UTF-8 byte order mark, which is read as part of the first "
@@ -110,6 +118,8 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
   if (const std::size_t colon = token->find(':'); colon != std::string_view::npos) {
     // Text after the colon belongs to the label token and is dropped.
     defineLabel(ctx, token->substr(0, colon));
+    ctx.facts.label = token->substr(0, colon);
+    ctx.facts.address = ctx.locationCounter;
     if (const std::string_view dropped = token->substr(colon + 1);
         ctx.warning() && !dropped.empty() && !isComment(dropped))
       warnDropped(ctx, *token, colon);
@@ -122,7 +132,7 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
   ctx.mnemonic = *token;
   const Mnemonic* m = findMnemonic(*token);
   if (m == nullptr) {
-    ctx.fail("wrong syntax", *token, ctx.emitting() ? unknownStatement(ctx, *token) : "");
+    failUnknownStatement(ctx, *token);
     return;
   }
   // The sizing pass reads only the count of a ds; no other line needs its operand there.
@@ -130,6 +140,10 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
   const Operand first = readsOperand ? ctx.tokens.next() : std::nullopt;
   m->encode(ctx, *m, first);
   if (!ctx.emitting()) return;
+  ctx.facts.statement = m;
+  // A statement without operands reads none, whatever token follows it.
+  const bool noOperands = m->form != nullptr && m->form->fields[0].kind == Slot::None;
+  ctx.facts.readEnd = noOperands ? token->data() + token->size() : ctx.tokens.rest().data();
   if (ctx.warning()) {
     const std::string_view rest = ctx.tokens.rest();
     const char* operands = token->data() + token->size();

@@ -23,12 +23,27 @@ void startPass(AssemblerContext& ctx, Pass pass) {
   ctx.lineNumber = 1;
 }
 
+bool within(std::string_view at, std::string_view line) {
+  return at.data() >= line.data() && at.data() + at.size() <= line.data() + line.size();
+}
+
 Diagnostic diagnosticAt(Severity severity, std::int64_t lineNumber, std::string_view line,
-                        std::string_view at, std::string_view message, std::string_view details) {
-  Diagnostic d{severity, lineNumber, line, 1, 1, message, details};
+                        std::string_view at, std::string_view message, std::string_view details,
+                        const std::optional<Fix>& fix = std::nullopt) {
+  Diagnostic d;
+  d.severity = severity;
+  d.lineNumber = lineNumber;
+  d.line = line;
+  d.message = message;
+  d.details = details;
   if (!at.empty() && at.data() >= line.data() && at.data() <= line.data() + line.size()) {
     d.column = static_cast<std::size_t>(at.data() - line.data()) + 1;
     d.length = at.size();
+  }
+  if (fix && within(fix->at, line)) {
+    d.fixText = fix->text;
+    d.fixColumn = static_cast<std::size_t>(fix->at.data() - line.data()) + 1;
+    d.fixLength = fix->at.size();
   }
   return d;
 }
@@ -49,9 +64,10 @@ void reportLine(const AssemblerContext& ctx, const std::vector<ProgramNote>& not
   std::vector<Diagnostic> found;
   if (ctx.failed())
     found.push_back(diagnosticAt(Severity::Error, ctx.lineNumber, ctx.line, ctx.errorNote.at,
-                                 ctx.errorMessage, ctx.errorNote.text));
+                                 ctx.errorMessage, ctx.errorNote.text, ctx.errorNote.fix));
   for (const Note& w : ctx.warnings)
-    found.push_back(diagnosticAt(Severity::Warning, ctx.lineNumber, ctx.line, w.at, w.text, {}));
+    found.push_back(
+        diagnosticAt(Severity::Warning, ctx.lineNumber, ctx.line, w.at, w.text, {}, w.fix));
   for (; next < notes.size() && notes[next].lineNumber == ctx.lineNumber; ++next)
     found.push_back(noteDiagnostic(notes[next]));
   std::stable_sort(found.begin(), found.end(),
@@ -119,7 +135,8 @@ void runPasses(AssemblerContext& ctx, std::string_view source, LineSink& sink) {
   std::size_t next = 0;
   for (LineReader lines(source); const std::optional<std::string_view> line = lines.next();) {
     assembleLine(ctx, *line);
-    sink.line({ctx.lineNumber, *line, ctx.cell, ctx.errorMessage});
+    sink.line({ctx.lineNumber, *line, ctx.cell, ctx.errorMessage,
+               static_cast<std::size_t>(line->data() - source.data()), &ctx.facts});
     reportLine(ctx, notes, next, sink);
     if (ctx.failed()) ++ctx.errorCount;
     ++ctx.lineNumber;

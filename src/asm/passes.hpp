@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "codegen/context.hpp"
@@ -11,11 +12,14 @@
 
 namespace nimtor {
 
+// A line of the emitting pass: what the listing shows of it, and what it means.
 struct ListedLine {
   std::int64_t number = 0;
   std::string_view text;     // the line as written, without its line end
   std::string_view cell;     // its listing cell
   std::string_view message;  // its error, empty when the line is sound
+  std::size_t offset = 0;    // of the line's first byte in the source
+  const LineFacts* facts = nullptr;
 };
 
 enum class Severity : std::uint8_t { Warning, Error };
@@ -35,6 +39,10 @@ struct Diagnostic {
   // An error the console's summary reports rather than a "line N error:" line (the
   // program's size); where errors are not shown, its details stand as a warning.
   bool summary = false;
+  // The one obvious mend, replacing `fixLength` bytes from `fixColumn` with `fixText`.
+  std::optional<std::string_view> fixText;
+  std::size_t fixColumn = 1;
+  std::size_t fixLength = 0;
 };
 
 // Receives each line of the emitting pass, then the diagnostics of that line in column

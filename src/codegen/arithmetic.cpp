@@ -45,7 +45,7 @@ void encodeSetPwm(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   std::int64_t word = 0;
   if (!first) {
     ctx.fail("no argument");
-  } else if (const std::optional<unsigned> x = parseVariable(*first)) {
+  } else if (const std::optional<unsigned> x = noteVariable(ctx, *first)) {
     word = pack(*m.variableForm, {*x});
   } else if (const ParsedNumber n = readNumber(ctx, *first); isByte(n)) {
     word = pack(*m.form, {static_cast<unsigned>(n.value)});
@@ -68,7 +68,7 @@ void encodeArithmetic(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   const std::optional<unsigned> x = first ? readVariable(ctx, *first) : std::nullopt;
   const Operand second = x ? ctx.tokens.next() : std::nullopt;
   const std::optional<unsigned> y =
-      second && m.variableForm != nullptr ? parseVariable(*second) : std::nullopt;
+      second && m.variableForm != nullptr ? noteVariable(ctx, *second) : std::nullopt;
   Operand last = second;
   if (!first) {
     ctx.fail("no variable");
@@ -76,7 +76,11 @@ void encodeArithmetic(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
     ctx.fail("no data");
   } else if (x && y) {
     last = ctx.tokens.next();
-    if (const std::optional<unsigned> z = last ? parseVariable(*last) : std::nullopt) {
+    const std::optional<unsigned> z = last ? parseVariable(*last) : std::nullopt;
+    if (OperandFact* fact = last ? ctx.operand(OperandKind::Variable, *last, z.value_or(0))
+                                 : nullptr)
+      fact->found = z.has_value();
+    if (z) {
       form = m.variableForm;
       word = pack(*form, {*x, *y, *z});
     } else {

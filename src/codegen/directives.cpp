@@ -19,6 +19,7 @@ void encodeSegment(AssemblerContext& ctx, const Mnemonic&, Operand first) {
         {name.value_or(ctx.mnemonic), ctx.line, ctx.lineNumber, ctx.locationCounter, inTable});
     return;
   }
+  if (first) ctx.operand(OperandKind::Name, *first);
   if (first && isComment(*first))
     ctx.warn(*first, quoted(*first) + " is the segment's name here, not the start of a comment");
   writeAddress(ctx);
@@ -40,6 +41,7 @@ void encodeDs(AssemblerContext& ctx, const Mnemonic&, Operand first) {
       ctx.cell.append(4, ' ');
     }
     ctx.cell.append(5, ' ');
+    ctx.facts.words = n.value >= 0 ? n.value : 0;
   }
   if (n.value >= 0) ctx.locationCounter += n.value;
 }
@@ -56,6 +58,7 @@ void encodeDw(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
     } else {
       ctx.fail("no data");
     }
+    ctx.facts.words = 1;
     ++ctx.locationCounter;
     return;
   }

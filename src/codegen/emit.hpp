@@ -22,7 +22,8 @@ void emitStatement(AssemblerContext& ctx, std::int64_t word);
 // the emitting pass keeps the counter the sizing pass gave every later label.
 void emitWithoutWord(AssemblerContext& ctx, std::int64_t word);
 
-// The address in at least two hex digits: the start of every cell that names one.
+// The address in at least two hex digits: the start of every cell that names one. The
+// line's facts take it too.
 void writeAddress(AssemblerContext& ctx);
 
 }  // namespace nimtor

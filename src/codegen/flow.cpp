@@ -83,12 +83,14 @@ void encodeEnd(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   if (countOnly(ctx)) return;
   std::array<unsigned, 4> flags{};
   const auto examine = [&](std::string_view token) {
+    OperandFact* fact = ctx.operand(OperandKind::Flags, token);
     if (has(token, 'i')) {
       flags[0] = 1;
     } else if (has(token, 'r')) {
       flags[1] = 1;
     } else {
       ctx.fail("wrong argument", token, quoted(token) + ": end takes the flags i and r");
+      if (fact != nullptr) fact->found = false;
     }
   };
   if (first && !isComment(*first)) {
@@ -107,7 +109,9 @@ void encodeTrigger(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
     const char kind = token.front();
     const unsigned engines =
         (has(token, '1') ? 1u : 0u) | (has(token, '2') ? 2u : 0u) | (has(token, '3') ? 4u : 0u);
-    if ((kind == 'w' || kind == 's') && (engines != 0 || has(token, 'e'))) {
+    const bool selects = (kind == 'w' || kind == 's') && (engines != 0 || has(token, 'e'));
+    if (OperandFact* fact = ctx.operand(OperandKind::Flags, token)) fact->found = selects;
+    if (selects) {
       const std::size_t at = kind == 'w' ? 0 : 2;
       if (has(token, 'e')) sets[at] = 1;
       sets[at + 1] |= engines;
@@ -137,7 +141,7 @@ void encodeBranch(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
     emitStatement(ctx, m.form->base);
     return;
   }
-  if (const std::optional<unsigned> x = parseVariable(*first)) {
+  if (const std::optional<unsigned> x = noteVariable(ctx, *first)) {
     head = *x;
   } else if (const ParsedNumber n = readNumber(ctx, *first); n.value >= 0 && n.value <= 63) {
     form = m.form;

@@ -34,6 +34,16 @@ std::optional<std::int64_t> hexadecimalMeant(std::string_view token) {
   return value > 0xFFFF ? std::nullopt : std::optional<std::int64_t>(value);
 }
 
+// `digits` as the language writes a hexadecimal number: with an h, or in decimal where a
+// B among the digits would make it binary.
+std::string hexadecimalText(std::string_view digits) {
+  const std::string withH = std::string(digits) + "h";
+  if (withH.find_first_of("bB") == std::string::npos) return withH;
+  if (const std::optional<std::int64_t> value = hexadecimalMeant(withH))
+    return std::to_string(*value);
+  return withH;
+}
+
 // A B anywhere makes a number binary, however much of it looks hexadecimal.
 void warnBinary(AssemblerContext& ctx, std::string_view token, std::size_t used,
                 std::int32_t value) {
@@ -52,14 +62,20 @@ void warnMisread(AssemblerContext& ctx, std::string_view token, std::size_t used
   const std::string_view read = token.substr(0, used);
   const std::string_view rest = token.substr(used);
   if (read == "0" && rest.size() > 1 && (rest.front() == 'x' || rest.front() == 'X')) {
-    ctx.warn(token, quoted(token) +
-                        " reads as 0: the language writes hexadecimal numbers with an " + "h, as " +
-                        std::string(rest.substr(1)) + "h");
+    const std::string written = hexadecimalText(rest.substr(1));
+    std::optional<Fix> fix;
+    if (written.find_first_not_of("0123456789") == std::string::npos ||
+        (written.back() == 'h' && parseNumber(written).length == written.size()))
+      fix = Fix{token, written};
+    ctx.warn(token,
+             quoted(token) + " reads as 0: the language writes hexadecimal numbers with an " +
+                 "h, as " + written,
+             std::move(fix));
   } else if (!rest.empty()) {
     ctx.warn(token, quoted(token) + " reads as " + std::string(read) + ": " + quoted(rest) +
                         " is ignored");
   } else if (const std::optional<std::string_view> digits = commaDigits(ctx, token);
-             digits && decimalLength(token) == token.size()) {
+             digits && parseDecimal(token) && parseDecimal(token)->length == token.size()) {
     ctx.numberSplit = true;
     ctx.warn(token, quoted(std::string(token) + "," + std::string(*digits)) +
                         " is two operands: the comma separates them; a fraction is written " +
@@ -71,16 +87,26 @@ void warnMisread(AssemblerContext& ctx, std::string_view token, std::size_t used
 
 std::optional<unsigned> readVariable(AssemblerContext& ctx, std::string_view token) {
   const std::optional<unsigned> x = parseVariable(token);
+  if (OperandFact* fact = ctx.operand(OperandKind::Variable, token, x.value_or(0)))
+    fact->found = x.has_value();
   if (!x)
     ctx.fail("wrong variable", token, quoted(token) + ": the variables are ra, rb, rc and rd");
   return x;
 }
 
+std::optional<unsigned> noteVariable(AssemblerContext& ctx, std::string_view token) {
+  const std::optional<unsigned> x = parseVariable(token);
+  if (x) ctx.operand(OperandKind::Variable, token, *x);
+  return x;
+}
+
 ParsedNumber readNumber(AssemblerContext& ctx, std::string_view token) {
   const ParsedNumber n = parseNumber(token);
+  if (OperandFact* fact = ctx.operand(OperandKind::Number, token, n.value, n.length))
+    fact->found = n.value >= 0 && n.clean();
   if (!ctx.warning() || n.value < 0 || !n.clean()) return n;
   // A binary number's reading ends at its B.
-  if (const std::size_t used = numberLength(token);
+  if (const std::size_t used = n.length;
       used < token.size() && used > 0 && (token[used - 1] == 'b' || token[used - 1] == 'B')) {
     warnBinary(ctx, token, used, n.value);
   } else {
@@ -89,16 +115,23 @@ ParsedNumber readNumber(AssemblerContext& ctx, std::string_view token) {
   return n;
 }
 
-std::optional<float> readTime(AssemblerContext& ctx, std::string_view token) {
-  const std::optional<float> t = parseTime(token);
-  if (ctx.warning() && t) warnMisread(ctx, token, timeLength(token));
+std::optional<ParsedTime> readTime(AssemblerContext& ctx, std::string_view token) {
+  const std::optional<ParsedTime> t = parseTime(token);
+  if (!t) return t;
+  if (OperandFact* fact = ctx.operand(OperandKind::Time, token, 0, t->length))
+    fact->seconds = t->seconds;
+  if (ctx.warning()) warnMisread(ctx, token, t->length);
   return t;
 }
 
 std::optional<std::int64_t> readDecimal(AssemblerContext& ctx, std::string_view token) {
-  const std::optional<std::int64_t> n = parseDecimal(token);
-  if (ctx.warning() && n) warnMisread(ctx, token, decimalLength(token));
-  return n;
+  const std::optional<ParsedDecimal> n = parseDecimal(token);
+  if (OperandFact* fact = ctx.operand(OperandKind::Increment, token, n ? n->value : 0,
+                                      n ? n->length : 0))
+    fact->found = n.has_value();
+  if (!n) return std::nullopt;
+  if (ctx.warning()) warnMisread(ctx, token, n->length);
+  return n->value;
 }
 
 }  // namespace nimtor

@@ -13,11 +13,15 @@
 
 namespace nimtor {
 
+// Each reader also notes the operand in the line's facts.
 ParsedNumber readNumber(AssemblerContext& ctx, std::string_view token);
-std::optional<float> readTime(AssemblerContext& ctx, std::string_view token);
+std::optional<ParsedTime> readTime(AssemblerContext& ctx, std::string_view token);
 std::optional<std::int64_t> readDecimal(AssemblerContext& ctx, std::string_view token);
 
 // The variable `token` names, or none with "wrong variable".
 std::optional<unsigned> readVariable(AssemblerContext& ctx, std::string_view token);
+// The variable `token` names, if it names one, without a message: where a number may
+// stand instead.
+std::optional<unsigned> noteVariable(AssemblerContext& ctx, std::string_view token);
 
 }  // namespace nimtor

@@ -91,32 +91,52 @@ std::string nearestTimes(float written, unsigned steps, std::string_view time, b
   return text;
 }
 
+// The exact time nearest `written` seconds that `steps` steps (0 for a wait) can take,
+// written as a time operand: the mend a timing warning offers.
+std::optional<Fix> nearestFix(std::string_view time, float written, unsigned steps) {
+  const double target = static_cast<double>(written) * 2048;
+  const Nearest nearest = nearestTotals(target, std::max(steps, 1u));
+  std::optional<std::int64_t> best = nearest.above;
+  if (nearest.below &&
+      (!best || target - static_cast<double>(*nearest.below) <= static_cast<double>(*best) - target))
+    best = nearest.below;
+  if (!best) return std::nullopt;
+  return Fix{time, exactSeconds(*best)};
+}
+
 // The warnings of a sound wait or ramp `statement` of `steps` steps (0 for a wait), its
-// time token `at` written as `written` seconds: a word the engine runs as rst, steps of
-// no time, or a duration more than 5 % from the one written.
+// time token `at` read as `written`: a word the engine runs as rst, steps of no time, or
+// a duration more than 5 % from the one written.
 void warnTiming(AssemblerContext& ctx, std::string_view statement, std::string_view at,
-                float written, StepTime step, unsigned steps, std::uint16_t word,
+                ParsedTime written, StepTime step, unsigned steps, std::uint16_t word,
                 bool negative = false) {
   // A time cut at a comma has its own warning, which says all there is.
   if (!ctx.warning() || ctx.numberSplit) return;
   const std::string text(statement);
-  const std::string_view time = at.substr(0, timeLength(at));
+  const std::string_view time = at.substr(0, written.length);
   if (word == 0) {
+    const bool mendable = written.seconds > 0;
     ctx.warn(at,
              text +
                  " assembles to 0000, which the engine runs as rst: a jump back to the "
                  "start of its segment" +
-                 (written > 0 ? "; the shortest time that is no rst is " + exactSeconds(1) + " s"
-                              : std::string{}));
+                 (mendable ? "; the shortest time that is no rst is " + exactSeconds(1) + " s"
+                           : std::string{}),
+             mendable ? std::optional<Fix>(Fix{time, exactSeconds(1)}) : std::nullopt);
   } else if (step.count == 0) {
-    ctx.warn(at, text + " has steps of 0 s: its " + std::to_string(steps) +
-                     " steps all happen at once" + nearestTimes(written, steps, time, negative));
+    ctx.warn(at,
+             text + " has steps of 0 s: its " + std::to_string(steps) +
+                 " steps all happen at once" + nearestTimes(written.seconds, steps, time, negative),
+             nearestFix(time, written.seconds, steps));
   } else {
     const double actual = static_cast<double>(stepTicks(step) * std::max(steps, 1u)) / 2048;
-    if (std::fabs(actual - static_cast<double>(written)) > 0.05 * static_cast<double>(written))
-      ctx.warn(at, text + " runs " + seconds(actual) + " s: steps of " +
-                       (step.prescale == 1 ? "1/64 s" : "1/2048 s") +
-                       nearestTimes(written, steps, time, negative));
+    const auto wanted = static_cast<double>(written.seconds);
+    if (std::fabs(actual - wanted) > 0.05 * wanted)
+      ctx.warn(at,
+               text + " runs " + seconds(actual) + " s: steps of " +
+                   (step.prescale == 1 ? "1/64 s" : "1/2048 s") +
+                   nearestTimes(written.seconds, steps, time, negative),
+               nearestFix(time, written.seconds, steps));
   }
 }
 
@@ -140,7 +160,8 @@ unsigned parseIncrement(AssemblerContext& ctx, Operand token) {
 
 // ramp t, i: the time of one step is t divided by the increment's magnitude.
 std::uint16_t rampImmediate(AssemblerContext& ctx, const Form& form, std::string_view timeToken,
-                            float time) {
+                            ParsedTime written) {
+  const float time = written.seconds;
   const Operand incrementToken = ctx.tokens.next();
   const unsigned increment = parseIncrement(ctx, incrementToken);
   const Note incrementFault = ctx.errorNote;
@@ -156,11 +177,15 @@ std::uint16_t rampImmediate(AssemblerContext& ctx, const Form& form, std::string
         Note{incrementToken ? incrementFault.at : timeToken,
              (incrementToken ? incrementFault.text : "no increment: " + incrementFault.text) +
                  "; without a usable increment the whole time is a single step, and a step must "
-                 "be shorter than 0.5 s"};
+                 "be shorter than 0.5 s",
+             {},
+             {}};
   }
-  if (!ctx.failed())
-    warnTiming(ctx, ctx.statementTo(*incrementToken), timeToken, time, step, magnitude, word,
+  if (!ctx.failed()) {
+    ctx.facts.timing = Timing{time, step, std::max(magnitude, 1u)};
+    warnTiming(ctx, ctx.statementTo(*incrementToken), timeToken, written, step, magnitude, word,
                decodeIncrement(increment).negative);
+  }
   return word;
 }
 
@@ -175,6 +200,7 @@ std::uint16_t rampVariable(AssemblerContext& ctx, const Form& form, std::string_
     return pack(form, fields);
   }
   fields[1] = prescale->find('1') != std::string_view::npos ? 1 : 0;
+  ctx.operand(OperandKind::Flags, *prescale, fields[1]);
   const Operand second = ctx.tokens.next();
   if (!second) {
     ctx.fail("no 2nd argument");
@@ -182,7 +208,10 @@ std::uint16_t rampVariable(AssemblerContext& ctx, const Form& form, std::string_
   }
   fields[2] = second->front() == '-' ? 1 : 0;
   // The first character is the sign place, whatever it holds.
-  if (const std::optional<unsigned> y = parseVariable(second->substr(1))) {
+  const std::optional<unsigned> y = parseVariable(second->substr(1));
+  if (OperandFact* fact = ctx.operand(OperandKind::Variable, *second, y.value_or(0)))
+    fact->found = y.has_value();
+  if (y) {
     fields[3] = *y;
   } else {
     ctx.fail("wrong 2nd variable", *second,
@@ -199,10 +228,13 @@ void encodeWait(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   std::uint16_t word = 0;
   if (!first) {
     ctx.fail("no argument");
-  } else if (const std::optional<float> t = readTime(ctx, *first)) {
-    const StepTime step = stepTime(ctx, *t, *first);
+  } else if (const std::optional<ParsedTime> t = readTime(ctx, *first)) {
+    const StepTime step = stepTime(ctx, t->seconds, *first);
     word = pack(*m.form, {step.prescale, step.count});
-    if (!ctx.failed()) warnTiming(ctx, ctx.statementTo(*first), *first, *t, step, 0, word);
+    if (!ctx.failed()) {
+      ctx.facts.timing = Timing{t->seconds, step, 1};
+      warnTiming(ctx, ctx.statementTo(*first), *first, *t, step, 0, word);
+    }
   } else {
     // An operand that is no number leaves the word 0 without a message.
     ctx.warn(*first,
@@ -217,7 +249,7 @@ void encodeRamp(AssemblerContext& ctx, const Mnemonic& m, Operand first) {
   std::uint16_t word = 0;
   if (!first) {
     ctx.fail("no argument");
-  } else if (const std::optional<float> t = readTime(ctx, *first)) {
+  } else if (const std::optional<ParsedTime> t = readTime(ctx, *first)) {
     word = rampImmediate(ctx, *m.form, *first, *t);
   } else {
     word = rampVariable(ctx, *m.variableForm, *first);

@@ -119,8 +119,10 @@ struct Command {
 // text after the number is a mistake on a command line.
 std::optional<double> parseSeconds(std::string_view text) {
   if (text.ends_with('s')) text.remove_suffix(1);
-  if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.') ||
-      nimtor::timeLength(text) != text.size())
+  if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.'))
+    return std::nullopt;
+  if (const std::optional<nimtor::ParsedTime> t = nimtor::parseTime(text);
+      !t || t->length != text.size())
     return std::nullopt;
   // The program never sets a locale, so the decimal point is '.'.
   const double seconds = std::strtod(std::string(text).c_str(), nullptr);

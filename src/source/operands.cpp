@@ -49,22 +49,21 @@ std::size_t skipSpaceAndSign(std::string_view token, bool& negative) {
 }
 
 // Reads the longest run of digits from `i`; the magnitude saturates at 2^64 - 1.
-// Returns false when there is no digit.
-bool readDigits(std::string_view token, std::size_t i, unsigned base, std::uint64_t& magnitude) {
+// Returns where the digits end: `i` when there is none.
+std::size_t readDigits(std::string_view token, std::size_t i, unsigned base,
+                       std::uint64_t& magnitude) {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   magnitude = 0;
-  bool any = false;
   for (; i < token.size(); ++i) {
     const int d = digitValue(token[i], base);
     if (d < 0) break;
-    any = true;
     if (magnitude > (kMax - static_cast<unsigned>(d)) / base) {
       magnitude = kMax;
     } else {
       magnitude = magnitude * base + static_cast<unsigned>(d);
     }
   }
-  return any;
+  return i;
 }
 
 // The signed 64-bit value of a magnitude, saturating at the ends of the range.
@@ -95,14 +94,15 @@ ParsedNumber parseBased(std::string_view token, unsigned base) {
   bool negative = false;
   std::size_t i = skipSpaceAndSign(token, negative);
   if (base == 16 && i + 1 < token.size() && token[i] == '0' && upper(token[i + 1]) == 'X') {
-    i += 2;
     // The 0 of a prefix with no digit after it is the number itself.
-    if (i >= token.size() || digitValue(token[i], 16) < 0) return {0, {}};
+    if (i + 2 >= token.size() || digitValue(token[i + 2], 16) < 0) return {0, {}, i + 1};
+    i += 2;
   }
   std::uint64_t magnitude = 0;
-  if (!readDigits(token, i, base, magnitude))
-    return {-1, base == 16 ? "wrong hex format" : "wrong dec format"};
-  return {low32(applySign(magnitude, negative)), {}};
+  std::size_t end = readDigits(token, i, base, magnitude);
+  if (end == i) return {-1, base == 16 ? "wrong hex format" : "wrong dec format", end};
+  if (base == 16 && end < token.size() && upper(token[end]) == 'H') ++end;
+  return {low32(applySign(magnitude, negative)), {}, end};
 }
 
 }  // namespace
@@ -111,13 +111,13 @@ ParsedNumber parseNumber(std::string_view token) {
   ParsedNumber result;
   if (const std::size_t b = position(token, 'B'); b != std::string_view::npos) {
     const std::optional<std::int32_t> value = parseBinary(token.substr(0, b));
-    if (!value) return {-1, "wrong bin format"};
-    result.value = *value;
+    if (!value) return {-1, "wrong bin format", b + 1};
+    result = {*value, {}, b + 1};
   } else {
     result = parseBased(token, position(token, 'H') != std::string_view::npos ? 16 : 10);
     if (!result.clean()) return result;
   }
-  if (result.value > 0xFFFF) return {0xFFFF, "too big number"};
+  if (result.value > 0xFFFF) return {0xFFFF, "too big number", result.length};
   return result;
 }
 
@@ -154,7 +154,7 @@ std::size_t timeEnd(std::string_view token, std::size_t begin) {
 
 }  // namespace
 
-std::optional<float> parseTime(std::string_view token) {
+std::optional<ParsedTime> parseTime(std::string_view token) {
   bool negative = false;
   const std::size_t begin = skipSpaceAndSign(token, negative);
   // Only decimal text is a time: no hexadecimal floats, infinities or NaNs reach strtof.
@@ -164,43 +164,16 @@ std::optional<float> parseTime(std::string_view token) {
   // zero or a subnormal below it, in the C locale every program starts in.
   const std::string text(token.substr(begin, end - begin));
   const float value = std::strtof(text.c_str(), nullptr);
-  return negative ? -value : value;
+  return ParsedTime{negative ? -value : value, end};
 }
 
-std::size_t timeLength(std::string_view token) {
-  bool negative = false;
-  const std::size_t begin = skipSpaceAndSign(token, negative);
-  const std::size_t end = timeEnd(token, begin);
-  return end == begin ? 0 : end;
-}
-
-std::size_t numberLength(std::string_view token) {
-  if (const std::size_t b = position(token, 'B'); b != std::string_view::npos) return b + 1;
-  const bool hex = position(token, 'H') != std::string_view::npos;
-  bool negative = false;
-  std::size_t i = skipSpaceAndSign(token, negative);
-  if (hex && i + 1 < token.size() && token[i] == '0' && upper(token[i + 1]) == 'X') {
-    if (i + 2 >= token.size() || digitValue(token[i + 2], 16) < 0) return i + 1;
-    i += 2;
-  }
-  while (i < token.size() && digitValue(token[i], hex ? 16 : 10) >= 0) ++i;
-  if (hex && i < token.size() && upper(token[i]) == 'H') ++i;
-  return i;
-}
-
-std::size_t decimalLength(std::string_view token) {
-  bool negative = false;
-  std::size_t i = skipSpaceAndSign(token, negative);
-  while (i < token.size() && isDigit(token[i])) ++i;
-  return i;
-}
-
-std::optional<std::int64_t> parseDecimal(std::string_view token) {
+std::optional<ParsedDecimal> parseDecimal(std::string_view token) {
   bool negative = false;
   const std::size_t i = skipSpaceAndSign(token, negative);
   std::uint64_t magnitude = 0;
-  if (!readDigits(token, i, 10, magnitude)) return std::nullopt;
-  return applySign(magnitude, negative);
+  const std::size_t end = readDigits(token, i, 10, magnitude);
+  if (end == i) return std::nullopt;
+  return ParsedDecimal{applySign(magnitude, negative), end};
 }
 
 }  // namespace nimtor

@@ -16,6 +16,9 @@ namespace nimtor {
 struct ParsedNumber {
   std::int32_t value = 0;
   std::string_view fault;  // a literal message, empty when the literal read cleanly
+  // How much of the token the literal takes (with a B or H suffix right after its
+  // digits); the rest is ignored. 0 where there is no number.
+  std::size_t length = 0;
   bool clean() const { return fault.empty(); }
 };
 ParsedNumber parseNumber(std::string_view token);
@@ -26,17 +29,19 @@ std::optional<unsigned> parseVariable(std::string_view token);
 // Reads a time as a C "%f" conversion restricted to decimal text: optional white
 // space, sign, digits with an optional point, optional exponent; the rest is ignored.
 // The value is the single-precision float nearest the decimal text. No number: empty.
-std::optional<float> parseTime(std::string_view token);
+struct ParsedTime {
+  float seconds = 0;
+  std::size_t length = 0;  // of the text read; the rest of the token is ignored
+};
+std::optional<ParsedTime> parseTime(std::string_view token);
 
 // Reads a signed decimal integer as "%d" does (optional white space, sign, digits; the
 // rest is ignored). A value beyond 64 bits saturates, so it is never mistaken for a
 // small one. No number: empty.
-std::optional<std::int64_t> parseDecimal(std::string_view token);
-
-// How much of a token the readers above take (with a B or H suffix right after the
-// digits); the rest of the token is ignored. 0 where they find no number.
-std::size_t numberLength(std::string_view token);
-std::size_t timeLength(std::string_view token);
-std::size_t decimalLength(std::string_view token);
+struct ParsedDecimal {
+  std::int64_t value = 0;
+  std::size_t length = 0;
+};
+std::optional<ParsedDecimal> parseDecimal(std::string_view token);
 
 }  // namespace nimtor

@@ -25,9 +25,9 @@ TEST(FuzzFindings, SecondPointEndsATimeBeforeAnExponent) {
   };
   for (const Row& r : kRows) {
     SCOPED_TRACE(r.token);
-    const std::optional<float> t = parseTime(r.token);
+    const std::optional<ParsedTime> t = parseTime(r.token);
     ASSERT_TRUE(t.has_value());
-    EXPECT_EQ(*t, r.value);
+    EXPECT_EQ(t->seconds, r.value);
   }
   const Assembly a = assembleText("wait " + tiny + ".e93\n");
   EXPECT_EQ(a.errorCount, 0);

@@ -57,8 +57,9 @@ Reading referenceNumber(std::string_view token) {
   return {value, ""};
 }
 
-// The longest decimal floating-point text at the start (after space and sign).
-std::string decimalFloatText(std::string_view token) {
+// The longest decimal floating-point text at the start (after space and sign), and where
+// it ends in the token.
+std::string decimalFloatText(std::string_view token, std::size_t& end) {
   std::size_t i = 0;
   while (i < token.size() && std::strchr(" \t\n\v\f\r", token[i]) != nullptr && token[i] != 0) ++i;
   std::string text;
@@ -73,6 +74,7 @@ std::string decimalFloatText(std::string_view token) {
     text += token[i++];
     mantissa += digits();
   }
+  end = i;
   if (mantissa == 0) return "";
   if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
     const std::size_t mark = text.size();
@@ -84,6 +86,7 @@ std::string decimalFloatText(std::string_view token) {
       i = resume;
     }
   }
+  end = i;
   return text;
 }
 
@@ -113,10 +116,13 @@ void checkVariable(std::string_view token) {
 }
 
 void checkTime(std::string_view token) {
-  const std::optional<float> t = nimtor::parseTime(token);
-  const std::string text = decimalFloatText(token);
-  check(t.has_value() == !text.empty(), "parseTime: number found or not");
-  if (!t) return;
+  const std::optional<nimtor::ParsedTime> parsed = nimtor::parseTime(token);
+  std::size_t end = 0;
+  const std::string text = decimalFloatText(token, end);
+  check(parsed.has_value() == !text.empty(), "parseTime: number found or not");
+  if (!parsed) return;
+  check(parsed->length == end, "parseTime: length read");
+  const std::optional<float> t = parsed->seconds;
   errno = 0;
   const float expected = std::strtof(text.c_str(), nullptr);
   const bool underflow = errno == ERANGE && std::fabs(expected) < FLT_MIN;
@@ -129,13 +135,15 @@ void checkTime(std::string_view token) {
 }
 
 void checkDecimal(std::string_view token) {
-  const std::optional<std::int64_t> d = nimtor::parseDecimal(token);
+  const std::optional<nimtor::ParsedDecimal> d = nimtor::parseDecimal(token);
   const std::string text(token);
   char* end = nullptr;
   const long long expected = std::strtoll(text.c_str(), &end, 10);
   const bool any = end != text.c_str();
   check(d.has_value() == any, "parseDecimal: number found or not");
-  if (d) check(*d == expected, "parseDecimal value");
+  if (!d) return;
+  check(d->value == expected, "parseDecimal value");
+  check(d->length == static_cast<std::size_t>(end - text.c_str()), "parseDecimal: length read");
 }
 
 // Every token is the exact run of bytes between delimiters, as a view into the line.

@@ -132,6 +132,43 @@ TEST(ParseNumber, Binary) {
   });
 }
 
+// How much of a token each reader takes; the rest is what the warnings call ignored.
+TEST(Parsers, SayHowMuchTheyRead) {
+  struct Row {
+    std::string_view token;
+    std::size_t number;   // parseNumber
+    std::size_t time;     // parseTime, 0 for none
+    std::size_t decimal;  // parseDecimal, 0 for none
+  };
+  constexpr Row kRows[] = {
+      {"10", 2, 2, 2},
+      {"10xyz", 2, 2, 2},
+      {"10abc", 4, 2, 2},     // the b makes it binary
+      {"-5", 2, 2, 2},
+      {"0x80", 1, 1, 1},      // the 0 alone: no h anywhere
+      {"0x80h", 5, 1, 1},     // hexadecimal, its h included
+      {"0BEEFh", 2, 1, 1},    // binary up to the B
+      {"0FFh", 4, 1, 1},
+      {"FFh", 3, 0, 0},
+      {"1.5", 1, 3, 1},
+      {"0.1s", 1, 3, 1},
+      {"1e-3x", 1, 4, 1},
+      {"1e", 1, 1, 1},        // an exponent without digits is not read
+      {".5", 0, 2, 0},
+      {"x", 0, 0, 0},
+      {"101b", 4, 3, 3},
+      {"12b3", 3, 2, 2},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(std::string(r.token));
+    EXPECT_EQ(parseNumber(r.token).length, r.number);
+    const std::optional<ParsedTime> t = parseTime(r.token);
+    EXPECT_EQ(t ? t->length : 0, r.time);
+    const std::optional<ParsedDecimal> d = parseDecimal(r.token);
+    EXPECT_EQ(d ? d->length : 0, r.decimal);
+  }
+}
+
 TEST(ParseVariable, ExactLowerCaseNames) {
   struct Row {
     std::string_view token;
