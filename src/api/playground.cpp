@@ -14,15 +14,12 @@
 namespace nimtor::api {
 
 AssembledSource assembleSource(std::string_view source, std::string_view name) {
-  AssemblerContext ctx;
-  ctx.explain = true;  // as --json sets it: the details carry the suggestions
   std::ostringstream list;
   ListingWriter listing(list);
-  JsonReport json;
-  Sinks sinks{&listing, &json};
-  runPasses(ctx, source, sinks);
-  listing.finish(ctx);
-  const Program program = programOf(ctx);
+  // As --json assembles: warnings, and details that carry the suggestions.
+  const Analysis analysis = assemble(source, AssemblyOptions{}, &listing);
+  listing.finish(analysis);
+  const Program& program = analysis.program;
   std::ostringstream object;
   std::ostringstream binary;
   std::ostringstream header;
@@ -31,7 +28,7 @@ AssembledSource assembleSource(std::string_view source, std::string_view name) {
   writeBinaryFile(binary, program);
   const std::string base = changeFileExt(name, "");
   writeCHeader(header, program, base.substr(base.find_last_of('/') + 1), name);
-  json.write(document, ctx, name);
+  writeJsonDocument(document, analysis, source, name);
   return {std::move(document).str(), std::move(object).str(), std::move(list).str(),
           std::move(binary).str(), std::move(header).str()};
 }
@@ -75,47 +72,27 @@ RunRecord runProgram(const ProgramWords& words, std::span<const std::int64_t> st
 }
 
 std::string runSummaryJson(const RunRecord& run) {
-  std::string out = "{\"lastTick\":";
-  appendDecimal(out, run.result.lastTick);
-  out += ",\"end\":";
-  appendJsonString(out, sim::runEndText(run.result));
-  out += run.result.errors ? ",\"errors\":true" : ",\"errors\":false";
-  out += ",\"engines\":[";
-  for (std::size_t i = 0; i < run.result.engines.size(); ++i) {
-    out += i == 0 ? "{\"ending\":" : ",{\"ending\":";
-    appendJsonString(out, sim::endingText(run.result.engines[i]));
-    out += ",\"tick\":";
-    appendDecimal(out, run.result.engines[i].tick);
-    out += '}';
-  }
-  out += "],\"events\":[";
-  for (std::size_t i = 0; i < run.events.size(); ++i) {
-    const sim::Event& e = run.events[i];
-    out += i == 0 ? "{\"tick\":" : ",\n{\"tick\":";
-    appendDecimal(out, e.tick);
-    out += ",\"engine\":";
-    appendDecimal(out, e.engine);
-    out += ",\"event\":";
-    appendJsonString(out, sim::eventName(e.kind));
-    out += sim::isError(e.kind) ? ",\"error\":true" : ",\"error\":false";
-    out += ",\"address\":";
-    if (e.address) {
-      appendJsonString(out, intToHex(*e.address, 2));
-    } else {
-      out += "null";
-    }
-    out += '}';
-  }
-  out += "],\"eventCount\":";
-  appendDecimal(out, run.eventCount);
-  out += ",\"cutAt\":";
-  if (run.cutAt) {
-    appendDecimal(out, *run.cutAt);
-  } else {
-    out += "null";
-  }
-  out += "}\n";
-  return out;
+  Json engines = Json::array();
+  for (const sim::EngineEnding& e : run.result.engines)
+    engines.push_back({{"ending", sim::endingText(e)}, {"tick", e.tick}});
+  Json events = Json::array();
+  for (const sim::Event& e : run.events)
+    events.push_back({{"tick", e.tick},
+                      {"engine", e.engine},
+                      {"event", sim::eventName(e.kind)},
+                      {"error", sim::isError(e.kind)},
+                      {"address", e.address ? Json(intToHex(*e.address, 2)) : Json(nullptr)}});
+  const Json head = {{"lastTick", run.result.lastTick},
+                     {"end", sim::runEndText(run.result)},
+                     {"errors", run.result.errors},
+                     {"engines", engines}};
+  std::string out = dumpJson(head);
+  out.pop_back();  // the events follow, one to a line
+  (out += ",\"events\":") += jsonLines(events);
+  const Json tail = {{"eventCount", run.eventCount},
+                     {"cutAt", run.cutAt ? Json(*run.cutAt) : Json(nullptr)}};
+  (out += ',') += dumpJson(tail).substr(1);
+  return out + "\n";
 }
 
 }  // namespace nimtor::api

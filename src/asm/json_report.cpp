@@ -1,129 +1,78 @@
 // The JSON document of an assembly: the image, the tables, the listing and every
-// diagnostic. Its fields are described in docs/files.md; the browser page reads it too.
+// diagnostic. Rows of the listing and the diagnostics each start a line of their own, so
+// that a long document still reads line by line in a terminal.
 #include "asm/report.hpp"
 #include "output/listing.hpp"
 #include "runtime/json.hpp"
 #include "runtime/text.hpp"
+#include "runtime/utf8.hpp"
 
 namespace nimtor {
 
 namespace {
 
-bool isHex(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-  return true;
+Json table(const std::vector<Symbol>& symbols, bool engines) {
+  Json out = Json::array();
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    Json entry = {{"name", symbols[i].name}, {"address", symbols[i].address}};
+    if (engines) entry["engine"] = i < 3 ? Json(i + 1) : Json(nullptr);
+    out.push_back(std::move(entry));
+  }
+  return out;
 }
 
-// The address and the word a listing cell shows, as JSON values (null where it shows none).
-void appendCellFields(std::string& out, std::string_view cell) {
-  const std::size_t space = cell.find(' ');
-  const std::string_view address = cell.substr(0, space);
-  const std::string_view rest = space == std::string_view::npos ? "" : cell.substr(space + 1);
-  const std::string_view word = rest.substr(0, rest.find(' '));
-  out += ",\"address\":";
-  if (isHex(address)) {
-    std::int64_t value = 0;
-    for (char c : address) value = value * 16 + (c <= '9' ? c - '0' : c - 'A' + 10);
-    appendDecimal(out, value);
-  } else {
-    out += "null";
-  }
-  out += ",\"word\":";
-  if (isHex(word)) {
-    appendJsonString(out, word);
-  } else {
-    out += "null";
-  }
+std::string_view textOf(std::string_view source, TextRange range) {
+  return source.substr(range.begin, range.end - range.begin);
 }
 
-void appendTable(std::string& out, const NameTable& table, bool engines) {
-  out += '[';
-  std::size_t index = 0;
-  for (const NameTable::Entry& e : table.sorted()) {
-    if (index != 0) out += ',';
-    out += "{\"name\":";
-    appendJsonString(out, e.name);
-    out += ",\"address\":";
-    appendDecimal(out, e.value);
-    if (engines) {
-      out += ",\"engine\":";
-      if (index < 3) {
-        appendDecimal(out, static_cast<std::int64_t>(index) + 1);
-      } else {
-        out += "null";
-      }
-    }
-    out += '}';
-    ++index;
-  }
-  out += ']';
+Json row(const AnalyzedLine& line, std::string_view source) {
+  return {{"line", line.number},
+          {"cell", line.cell},
+          {"address", line.listed ? Json(*line.address) : Json(nullptr)},
+          {"word", line.shownWord ? Json(intToHex(*line.shownWord, 4)) : Json(nullptr)},
+          {"text", textOf(source, line.range)}};
+}
+
+Json diagnostic(const AnalyzedDiagnostic& d, const Analysis& analysis, std::string_view source) {
+  const bool known = d.line >= 1 && static_cast<std::size_t>(d.line) <= analysis.lines.size();
+  const std::string_view line =
+      known ? textOf(source, analysis.lines[static_cast<std::size_t>(d.line - 1)].range) : "";
+  const std::size_t at = std::min(d.column - 1, line.size());
+  return {{"line", d.line},
+          {"column", d.column},
+          {"length", d.length},
+          {"character", characterCount(line.substr(0, at)) + 1},
+          {"characters", characterCount(line.substr(at, d.length))},
+          {"severity", d.severity == Severity::Error ? "error" : "warning"},
+          {"message", d.message},
+          {"details", d.details}};
 }
 
 }  // namespace
 
-void JsonReport::write(std::ostream& stream, const AssemblerContext& ctx,
-                       std::string_view source) const {
-  std::string out = "{\"source\":";
-  appendJsonString(out, source);
-  out += ",\"words\":[";
-  for (std::size_t i = 0; i < ctx.image.size(); ++i) {
-    if (i != 0) out += ',';
-    appendDecimal(out, ctx.image[i]);
-  }
-  out += "],\"used\":";
-  appendDecimal(out, ctx.locationCounter);
-  out += ",\"free\":";
-  if (ctx.locationCounter <= kMemoryWords) {
-    appendDecimal(out, kMemoryWords - ctx.locationCounter);
-  } else {
-    out += "null";
-  }
-  out += ",\"memory\":";
-  appendJsonString(out, memoryLine(ctx.locationCounter));
-  std::int64_t warnings = 0;
-  for (const Found& f : found_) warnings += f.severity == Severity::Warning ? 1 : 0;
-  out += ",\"errors\":";
-  appendDecimal(out, ctx.errorCount);
-  out += ",\"warnings\":";
-  appendDecimal(out, warnings);
-  out += ",\"segments\":";
-  appendTable(out, ctx.segments, true);
-  out += ",\"labels\":";
-  appendTable(out, ctx.labels, false);
-  out += ",\"listing\":[";
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    out += i == 0 ? "{\"line\":" : ",\n{\"line\":";
-    appendDecimal(out, rows_[i].number);
-    out += ",\"cell\":";
-    appendJsonString(out, rows_[i].cell);
-    appendCellFields(out, rows_[i].cell);
-    out += ",\"text\":";
-    appendJsonString(out, rows_[i].text);
-    out += '}';
-  }
-  out += "],\"diagnostics\":[";
-  for (std::size_t i = 0; i < found_.size(); ++i) {
-    const Found& f = found_[i];
-    out += i == 0 ? "{\"line\":" : ",\n{\"line\":";
-    appendDecimal(out, f.line);
-    out += ",\"column\":";
-    appendDecimal(out, static_cast<std::int64_t>(f.column));
-    out += ",\"length\":";
-    appendDecimal(out, static_cast<std::int64_t>(f.length));
-    out += ",\"character\":";
-    appendDecimal(out, static_cast<std::int64_t>(f.character));
-    out += ",\"characters\":";
-    appendDecimal(out, static_cast<std::int64_t>(f.characters));
-    out += f.severity == Severity::Error ? ",\"severity\":\"error\"" : ",\"severity\":\"warning\"";
-    out += ",\"message\":";
-    appendJsonString(out, f.message);
-    out += ",\"details\":";
-    appendJsonString(out, f.details);
-    out += '}';
-  }
-  out += "]}\n";
+void writeJsonDocument(std::ostream& stream, const Analysis& analysis, std::string_view source,
+                       std::string_view name) {
+  Json head = {
+      {"source", name},
+      {"words", analysis.program.words},
+      {"used", analysis.used},
+      {"free", analysis.used <= kMemoryWords ? Json(kMemoryWords - analysis.used) : Json(nullptr)},
+      {"memory", memoryLine(analysis.used)},
+      {"errors", analysis.errors},
+      {"warnings", analysis.warnings},
+      {"segments", table(analysis.segments, true)},
+      {"labels", table(analysis.labels, false)},
+  };
+  Json rows = Json::array();
+  for (const AnalyzedLine& l : analysis.lines) rows.push_back(row(l, source));
+  Json found = Json::array();
+  for (const AnalyzedDiagnostic& d : analysis.diagnostics)
+    found.push_back(diagnostic(d, analysis, source));
+  std::string out = dumpJson(head);
+  out.pop_back();  // the listing and the diagnostics follow, a row to a line
+  (out += ",\"listing\":") += jsonLines(rows);
+  (out += ",\"diagnostics\":") += jsonLines(found);
+  out += "}\n";
   stream << out;
 }
 

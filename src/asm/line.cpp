@@ -125,7 +125,10 @@ void assembleLine(AssemblerContext& ctx, std::string_view line) {
       warnDropped(ctx, *token, colon);
     token = ctx.tokens.next();
     if (!token || isComment(*token)) {
-      if (ctx.emitting()) appendLabelCell(ctx.cell, ctx.locationCounter);
+      if (ctx.emitting()) {
+        appendLabelCell(ctx.cell, ctx.locationCounter);
+        ctx.facts.listed = true;
+      }
       return;
     }
   }

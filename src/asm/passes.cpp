@@ -101,6 +101,14 @@ void assembleWords(AssemblerContext& ctx, WordSites& sites) {
 
 }  // namespace
 
+void Sinks::line(const ListedLine& l) {
+  for (LineSink* sink : sinks_) sink->line(l);
+}
+
+void Sinks::diagnostic(const Diagnostic& d) {
+  for (LineSink* sink : sinks_) sink->diagnostic(d);
+}
+
 void runPasses(AssemblerContext& ctx, std::string_view source, LineSink& sink) {
   startPass(ctx, Pass::Sizing);
   WordSites sites{};

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "codegen/context.hpp"
 #include "output/program_format.hpp"
@@ -52,6 +54,18 @@ class LineSink {
   virtual ~LineSink() = default;
   virtual void line(const ListedLine&) {}
   virtual void diagnostic(const Diagnostic&) {}
+};
+
+// Hands everything to several sinks in turn.
+class Sinks : public LineSink {
+ public:
+  Sinks(std::initializer_list<LineSink*> sinks) : sinks_(sinks) {}
+  void add(LineSink& sink) { sinks_.push_back(&sink); }
+  void line(const ListedLine& l) override;
+  void diagnostic(const Diagnostic& d) override;
+
+ private:
+  std::vector<LineSink*> sinks_;
 };
 
 void runPasses(AssemblerContext& ctx, std::string_view source, LineSink& sink);

@@ -11,14 +11,6 @@
 
 namespace nimtor {
 
-void Sinks::line(const ListedLine& l) {
-  for (LineSink* sink : sinks_) sink->line(l);
-}
-
-void Sinks::diagnostic(const Diagnostic& d) {
-  for (LineSink* sink : sinks_) sink->diagnostic(d);
-}
-
 void ListingWriter::writeRows() {
   list_.write(rows_.data(), static_cast<std::streamsize>(rows_.size()));
   rows_.clear();
@@ -29,9 +21,16 @@ void ListingWriter::line(const ListedLine& line) {
   if (rows_.size() >= std::size_t{1} << 16) writeRows();
 }
 
-void ListingWriter::finish(const AssemblerContext& ctx) {
+void ListingWriter::finish(const Analysis& analysis) {
   writeRows();
-  writeListTrailer(list_, ctx.labels, ctx.segments, ctx.locationCounter, ctx.errorCount);
+  const auto entries = [](const std::vector<Symbol>& symbols) {
+    std::vector<NameTable::Entry> out;
+    out.reserve(symbols.size());
+    for (const Symbol& s : symbols) out.push_back({s.name, s.address});
+    return out;
+  };
+  writeListTrailer(list_, entries(analysis.labels), entries(analysis.segments), analysis.used,
+                   analysis.errors);
 }
 
 void ConsoleReport::line(const ListedLine& line) {
@@ -39,10 +38,10 @@ void ConsoleReport::line(const ListedLine& line) {
     console_ << "line " << line.number << " error: " << line.message << '\n' << std::flush;
 }
 
-void ConsoleReport::finish(const AssemblerContext& ctx) {
+void ConsoleReport::finish(const Analysis& analysis) {
   if (!summary_) return;
-  console_ << memoryLine(ctx.locationCounter) << '\n' << std::flush;
-  console_ << "Errors: " << ctx.errorCount << '\n' << std::flush;
+  console_ << memoryLine(analysis.used) << '\n' << std::flush;
+  console_ << "Errors: " << analysis.errors << '\n' << std::flush;
 }
 
 namespace {
@@ -115,30 +114,17 @@ void DiagnosticPrinter::diagnostic(const Diagnostic& d) {
   out_ << text;
 }
 
-void JsonReport::line(const ListedLine& line) {
-  rows_.push_back({line.number, std::string(line.cell), std::string(line.text)});
-}
-
-void JsonReport::diagnostic(const Diagnostic& d) {
-  const std::size_t at = std::min(d.column - 1, d.line.size());
-  found_.push_back({d.severity, d.lineNumber, d.column, d.length,
-                    characterCount(d.line.substr(0, at)) + 1,
-                    characterCount(d.line.substr(at, d.length)), std::string(d.message),
-                    std::string(d.details)});
-}
-
 Assembly assembleText(std::string_view source) {
   std::ostringstream list;
   std::ostringstream console;
-  AssemblerContext ctx;
   ListingWriter listing(list);
   ConsoleReport report(console, true, true);
   Sinks sinks{&listing, &report};
-  runPasses(ctx, source, sinks);
-  listing.finish(ctx);
-  report.finish(ctx);
+  const Analysis analysis = assemble(source, AssemblyOptions{true, false, false}, &sinks);
+  listing.finish(analysis);
+  report.finish(analysis);
   Assembly a;
-  a.program = programOf(ctx);
+  a.program = analysis.program;
   std::ostringstream object;
   std::ostringstream binary;
   writeObjectFile(object, a.program);
@@ -147,8 +133,8 @@ Assembly assembleText(std::string_view source) {
   a.object = std::move(object).str();
   a.binary = std::move(binary).str();
   a.console = std::move(console).str();
-  a.locationCounter = ctx.locationCounter;
-  a.errorCount = ctx.errorCount;
+  a.locationCounter = analysis.used;
+  a.errorCount = analysis.errors;
   return a;
 }
 

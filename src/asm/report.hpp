@@ -1,6 +1,6 @@
 // What a run shows of an assembly: the list file, the console lines, diagnostics as
-// compilers print them, and one JSON document for tools; and the whole assembly of a
-// text held in memory.
+// compilers print them, and one JSON document for tools; and, for tests and tools, every
+// file of a text assembled in memory.
 #pragma once
 
 #include <cstdint>
@@ -10,28 +10,17 @@
 #include <string_view>
 #include <vector>
 
+#include "asm/analysis.hpp"
 #include "asm/passes.hpp"
 
 namespace nimtor {
-
-// Hands everything to several sinks in turn.
-class Sinks : public LineSink {
- public:
-  Sinks(std::initializer_list<LineSink*> sinks) : sinks_(sinks) {}
-  void add(LineSink& sink) { sinks_.push_back(&sink); }
-  void line(const ListedLine& l) override;
-  void diagnostic(const Diagnostic& d) override;
-
- private:
-  std::vector<LineSink*> sinks_;
-};
 
 // The list file: each line's row, then finish() adds the trailer.
 class ListingWriter : public LineSink {
  public:
   explicit ListingWriter(std::ostream& list) : list_(list) {}
   void line(const ListedLine& line) override;
-  void finish(const AssemblerContext& ctx);
+  void finish(const Analysis& analysis);
 
  private:
   void writeRows();
@@ -49,7 +38,7 @@ class ConsoleReport : public LineSink {
   ConsoleReport(std::ostream& console, bool errorLines, bool summary)
       : console_(console), errorLines_(errorLines), summary_(summary) {}
   void line(const ListedLine& line) override;
-  void finish(const AssemblerContext& ctx);
+  void finish(const Analysis& analysis);
 
  private:
   std::ostream& console_;
@@ -73,32 +62,10 @@ class DiagnosticPrinter : public LineSink {
   bool errors_;
 };
 
-// Everything tools and editors read of an assembly, written as one JSON document.
-class JsonReport : public LineSink {
- public:
-  void line(const ListedLine& line) override;
-  void diagnostic(const Diagnostic& d) override;
-  void write(std::ostream& out, const AssemblerContext& ctx, std::string_view source) const;
-
- private:
-  struct Row {
-    std::int64_t number;
-    std::string cell;
-    std::string text;
-  };
-  struct Found {
-    Severity severity;
-    std::int64_t line;
-    std::size_t column;  // bytes
-    std::size_t length;
-    std::size_t character;  // characters, as the printer's column counts them
-    std::size_t characters;
-    std::string message;
-    std::string details;
-  };
-  std::vector<Row> rows_;
-  std::vector<Found> found_;
-};
+// Everything tools and editors read of an assembly, written as one JSON document; its
+// fields are described in docs/files.md. `name` names the source, whose text is `source`.
+void writeJsonDocument(std::ostream& out, const Analysis& analysis, std::string_view source,
+                       std::string_view name);
 
 // Everything one run produces, for a source assembled entirely in memory.
 struct Assembly {

@@ -81,6 +81,7 @@ struct LineFacts {
   std::string_view label;                   // the label it defines, without the colon
   const Mnemonic* statement = nullptr;      // its row of the statement table
   std::optional<std::int64_t> address;      // of its words, its label or its segment
+  bool listed = false;                      // whether its cell shows the address
   std::int64_t words = 0;                   // the words it takes
   std::optional<std::int64_t> shownWord;    // the word its cell shows
   bool stored = false;                      // whether that word went into the image
@@ -93,6 +94,7 @@ struct LineFacts {
     label = {};
     statement = nullptr;
     address.reset();
+    listed = false;
     words = 0;
     shownWord.reset();
     stored = false;

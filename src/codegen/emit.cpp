@@ -13,6 +13,7 @@ bool countOnly(AssemblerContext& ctx) {
 
 void writeAddress(AssemblerContext& ctx) {
   ctx.facts.address = ctx.locationCounter;
+  ctx.facts.listed = true;
   appendHex(ctx.cell, ctx.locationCounter, 2);
 }
 

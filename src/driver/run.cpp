@@ -253,7 +253,7 @@ int SourceRun::run(std::istream& input) {
   }
 
   report.assemble(text.bytes, lines_, errors_, &listFile);
-  const Program program = programOf(report.context());
+  const Program& program = report.analysis().program;
   writeObjectFile(objectFile, program);
   bool fileFaults = false;
   if (const std::error_code reason = closeOutput(listFile)) {

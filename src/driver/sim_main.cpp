@@ -385,17 +385,17 @@ Loaded assembleSource(const Command& command, std::string_view name, std::string
     if (document.ends_with('\n')) document.pop_back();
   }
   if (report.failed()) {
-    const nimtor::AssemblerContext& ctx = report.context();
+    const nimtor::Analysis& analysis = report.analysis();
     std::cerr << console.str() << "nimtor-sim: " << name << ": not run: "
-              << (ctx.errorCount > 0             ? "the source has errors"
-                  : nimtor::hasSourceFaults(ctx) ? "the program needs more than 96 words"
-                                                 : "warnings treated as errors")
+              << (analysis.errors > 0    ? "the source has errors"
+                  : analysis.faulty()    ? "the program needs more than 96 words"
+                                         : "warnings treated as errors")
               << '\n'
               << std::flush;
     return kExitErrors;
   }
   nimtor::ProgramFile file;
-  static_cast<nimtor::Program&>(file) = nimtor::programOf(report.context());
+  static_cast<nimtor::Program&>(file) = report.analysis().program;
   return file;
 }
 

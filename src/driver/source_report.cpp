@@ -20,8 +20,6 @@ void SourceReport::assemble(std::string_view text, std::ostream& console, std::o
   // the document alone.
   std::ostream none(nullptr);
   std::ostream& lines = options_.json ? none : console;
-  ctx_.explain = options_.gnu || options_.json;
-  ctx_.wantWarnings = options_.warnings || options_.json;
   std::ostream discardedList(nullptr);
   ListingWriter listing(list != nullptr ? *list : discardedList);
   ConsoleReport report(lines, !options_.gnu, options_.summary);
@@ -30,11 +28,15 @@ void SourceReport::assemble(std::string_view text, std::ostream& console, std::o
   WarningCount warnings;
   Sinks sinks{&report, &printer};
   if (list != nullptr) sinks.add(listing);
-  if (options_.json) sinks.add(json_);
   if (options_.warnings) sinks.add(warnings);
-  runPasses(ctx_, text, sinks);
-  if (list != nullptr) listing.finish(ctx_);
-  report.finish(ctx_);
+  // Only the JSON document needs every line kept: a run that streams them holds the
+  // tables alone, whatever the source's size.
+  const AssemblyOptions assembly{options_.warnings || options_.json, options_.gnu || options_.json,
+                                 options_.json};
+  text_ = text;
+  analysis_ = nimtor::assemble(text, assembly, &sinks);
+  if (list != nullptr) listing.finish(analysis_);
+  report.finish(analysis_);
   shownWarnings_ = warnings.count;
 }
 

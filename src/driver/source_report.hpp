@@ -32,21 +32,21 @@ class SourceReport {
   void assemble(std::string_view text, std::ostream& console, std::ostream& errors,
                 std::ostream* list);
 
-  const AssemblerContext& context() const { return ctx_; }
+  const Analysis& analysis() const { return analysis_; }
   // Errors, a program over 96 words, or warnings under -Werror.
-  bool failed() const { return hasSourceFaults(ctx_) || warningsFailed(); }
+  bool failed() const { return analysis_.faulty() || warningsFailed(); }
   // Only the warnings fail it, as -Werror makes them.
   bool warningsFailed() const {
-    return options_.warningsAsErrors && shownWarnings_ > 0 && !hasSourceFaults(ctx_);
+    return options_.warningsAsErrors && shownWarnings_ > 0 && !analysis_.faulty();
   }
   // The document `nimtor --json` prints, with its line end (--json only).
-  void writeJson(std::ostream& out) const { json_.write(out, ctx_, name_); }
+  void writeJson(std::ostream& out) const { writeJsonDocument(out, analysis_, text_, name_); }
 
  private:
   ReportOptions options_;
   std::string name_;
-  AssemblerContext ctx_;
-  JsonReport json_;
+  Analysis analysis_;
+  std::string_view text_;
   std::int64_t shownWarnings_ = 0;
 };
 

@@ -13,8 +13,8 @@ namespace {
 constexpr std::string_view kRule = "================================";
 
 // A table of many names goes out a block at a time rather than growing one long string.
-void appendTable(std::ostream& out, std::string& text, const NameTable& table) {
-  for (const NameTable::Entry& entry : table.sorted()) {
+void appendTable(std::ostream& out, std::string& text, std::span<const NameTable::Entry> table) {
+  for (const NameTable::Entry& entry : table) {
     (text += entry.name) += " = ";
     appendHex(text, entry.value, 2);
     text += "\r\n";
@@ -51,7 +51,8 @@ std::string memoryLine(std::int64_t words) {
   return "Free memory: " + intToStr(kMemoryWords - words);
 }
 
-void writeListTrailer(std::ostream& out, const NameTable& labels, const NameTable& segments,
+void writeListTrailer(std::ostream& out, std::span<const NameTable::Entry> labels,
+                      std::span<const NameTable::Entry> segments,
                       std::int64_t words, std::int64_t errors) {
   std::string text = "\r\n";
   ((text += kRule) += "\r\n") += "Labels:\r\n";

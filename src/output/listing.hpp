@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,9 @@ void appendListingRow(std::string& out, std::int64_t lineNumber, std::string_vie
 // "Free memory: N", or "Not enough memory" when the program needs more than 96 words.
 std::string memoryLine(std::int64_t words);
 
-void writeListTrailer(std::ostream& out, const NameTable& labels, const NameTable& segments,
+// The tables come in their sorted order.
+void writeListTrailer(std::ostream& out, std::span<const NameTable::Entry> labels,
+                      std::span<const NameTable::Entry> segments,
                       std::int64_t words, std::int64_t errors);
 
 }  // namespace nimtor

@@ -402,7 +402,7 @@ TEST(Diagnostics, JsonDocument) {
           "{\"line\":2,\"cell\":\"00 9D00    \",\"address\":0,\"word\":\"9D00\","
           "\"text\":\"start: mux_clr\"},\n"
           "{\"line\":3,\"cell\":\"01 C400    \",\"address\":1,\"word\":\"C400\","
-          "\"text\":\"int ; \\ufffdt\xC3\xA9\"},\n"
+          "\"text\":\"int ; \xEF\xBF\xBDt\xC3\xA9\"},\n"
           "{\"line\":4,\"cell\":\"\",\"address\":null,\"word\":null,\"text\":\"\xC3\xA9: foo\"},\n"
           "{\"line\":5,\"cell\":\"02 9C03    \",\"address\":2,\"word\":\"9C03\","
           "\"text\":\"ld rd, 3\"},\n"
