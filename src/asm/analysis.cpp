@@ -32,7 +32,10 @@ void classifyTokens(std::string_view source, std::string_view text, const LineFa
   bool commentAllowed = true;  // before the statement and right after a label
   bool unread = false;
   while (const std::optional<std::string_view> token = split.next()) {
-    if (isComment(*token) && (commentAllowed || unread)) {
+    const bool pastStatement = statementSeen && (facts.statement == nullptr ||
+                                                 facts.readEnd == nullptr ||
+                                                 token->data() >= facts.readEnd);
+    if (isComment(*token) && (commentAllowed || unread || pastStatement)) {
       const std::size_t begin = offsetIn(source, *token);
       tokens.push_back({TokenKind::Comment, {begin, offsetIn(source, text) + text.size()}});
       return;
@@ -44,9 +47,7 @@ void classifyTokens(std::string_view source, std::string_view text, const LineFa
       kind = TokenKind::Keyword;
       statementSeen = true;
       commentAllowed = false;
-      // An unknown statement reads nothing.
-      unread = facts.statement == nullptr;
-    } else if (unread || facts.readEnd == nullptr || token->data() >= facts.readEnd) {
+    } else if (unread || pastStatement) {
       kind = TokenKind::Unread;
       unread = true;
     }

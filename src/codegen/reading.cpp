@@ -34,16 +34,6 @@ std::optional<std::int64_t> hexadecimalMeant(std::string_view token) {
   return value > 0xFFFF ? std::nullopt : std::optional<std::int64_t>(value);
 }
 
-// `digits` as the language writes a hexadecimal number: with an h, or in decimal where a
-// B among the digits would make it binary.
-std::string hexadecimalText(std::string_view digits) {
-  const std::string withH = std::string(digits) + "h";
-  if (withH.find_first_of("bB") == std::string::npos) return withH;
-  if (const std::optional<std::int64_t> value = hexadecimalMeant(withH))
-    return std::to_string(*value);
-  return withH;
-}
-
 // A B anywhere makes a number binary, however much of it looks hexadecimal.
 void warnBinary(AssemblerContext& ctx, std::string_view token, std::size_t used,
                 std::int32_t value) {
@@ -62,11 +52,10 @@ void warnMisread(AssemblerContext& ctx, std::string_view token, std::size_t used
   const std::string_view read = token.substr(0, used);
   const std::string_view rest = token.substr(used);
   if (read == "0" && rest.size() > 1 && (rest.front() == 'x' || rest.front() == 'X')) {
-    const std::string written = hexadecimalText(rest.substr(1));
+    // No B can stand among the digits: it would have made the token binary.
+    const std::string written = std::string(rest.substr(1)) + "h";
     std::optional<Fix> fix;
-    if (written.find_first_not_of("0123456789") == std::string::npos ||
-        (written.back() == 'h' && parseNumber(written).length == written.size()))
-      fix = Fix{token, written};
+    if (parseNumber(written).length == written.size()) fix = Fix{token, written};
     ctx.warn(token,
              quoted(token) + " reads as 0: the language writes hexadecimal numbers with an " +
                  "h, as " + written,
