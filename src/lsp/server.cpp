@@ -1,6 +1,11 @@
 #include "lsp/server.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <variant>
+
+#include "lsp/features.hpp"
 
 namespace nimtor::lsp {
 
@@ -55,7 +60,7 @@ Json errorResponse(const Json& id, int code, std::string_view message) {
 }  // namespace
 
 std::string dump(const Json& message) {
-  return message.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return dumpJson(message);
 }
 
 void Server::unreadable(std::string_view why, std::vector<std::string>& out) {
@@ -119,22 +124,77 @@ Server::Reply Server::initialize(const Json& params) {
         for (const Json& e : *encodings)
           if (e.is_string() && e.get<std::string>() == "utf-8") encoding_ = Encoding::Utf8;
   initialized_ = true;
-  Json capabilities = {
+  const Json capabilities = {
       {"positionEncoding", encoding_ == Encoding::Utf8 ? "utf-8" : "utf-16"},
       {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
+      {"hoverProvider", true},
+      {"definitionProvider", true},
+      {"referencesProvider", true},
+      {"documentHighlightProvider", true},
+      {"renameProvider", {{"prepareProvider", true}}},
+      {"completionProvider", {{"triggerCharacters", Json::array({" ", ","})}}},
+      {"documentSymbolProvider", true},
+      {"inlayHintProvider", true},
+      {"documentFormattingProvider", true},
+      {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}},
   };
-  return {Json{{"capabilities", capabilities}, {"serverInfo", {{"name", "nimtor-lsp"}}}}, {}};
+  return {Json{{"capabilities", capabilities},
+               {"serverInfo", {{"name", "nimtor-lsp"}, {"version", version_}}}},
+          {}};
 }
 
 Server::Reply Server::request(std::string_view method, const Json& params,
-                              std::vector<std::string>& out) {
-  (void)params;
-  (void)out;
+                              std::vector<std::string>&) {
   if (method == "shutdown") {
     shutdown_ = true;
     return {nullptr, {}};
   }
-  return {nullptr, {{kMethodNotFound, "no method " + std::string(method)}}};
+  static constexpr std::string_view kDocumentMethods[] = {
+      "textDocument/hover",          "textDocument/definition",    "textDocument/references",
+      "textDocument/documentHighlight", "textDocument/prepareRename", "textDocument/rename",
+      "textDocument/completion",     "textDocument/documentSymbol", "textDocument/inlayHint",
+      "textDocument/formatting",     "textDocument/codeAction"};
+  if (std::find(std::begin(kDocumentMethods), std::end(kDocumentMethods), method) ==
+      std::end(kDocumentMethods))
+    return {nullptr, {{kMethodNotFound, "no method " + std::string(method)}}};
+  Reply reply;
+  const Open* open = document(params, reply);
+  if (open == nullptr) return reply;
+  const std::string uri = text(*member(params, "textDocument"), "uri").value_or("");
+  const View view{open->text, *open->analysis, encoding_, uri};
+  // Requests without a position.
+  if (method == "textDocument/documentSymbol") return {symbols(view), {}};
+  if (method == "textDocument/formatting") return {formatting(view), {}};
+  if (method == "textDocument/inlayHint" || method == "textDocument/codeAction") {
+    const std::optional<Range> r = range(params, "range");
+    const std::optional<std::size_t> from =
+        r ? open->text.offsetOf(r->start, encoding_) : std::nullopt;
+    const std::optional<std::size_t> to = r ? open->text.offsetOf(r->end, encoding_) : std::nullopt;
+    if (!from || !to || *to < *from) return {nullptr, {{kInvalidParams, "no range in the document"}}};
+    return {method == "textDocument/inlayHint" ? inlayHints(view, {*from, *to})
+                                               : codeActions(view, {*from, *to}),
+            {}};
+  }
+  const std::optional<std::size_t> at = offset(params, *open, reply);
+  if (!at) return reply;
+  if (method == "textDocument/hover") return {hover(view, *at), {}};
+  if (method == "textDocument/definition") return {definition(view, *at), {}};
+  if (method == "textDocument/references") {
+    bool declaration = false;
+    if (const Json* context = member(params, "context"))
+      if (const Json* d = member(*context, "includeDeclaration"); d && d->is_boolean())
+        declaration = d->get<bool>();
+    return {references(view, *at, declaration), {}};
+  }
+  if (method == "textDocument/documentHighlight") return {highlights(view, *at), {}};
+  if (method == "textDocument/prepareRename") return {prepareRename(view, *at), {}};
+  if (method == "textDocument/completion") return {completion(view, *at), {}};
+  // textDocument/rename
+  const std::optional<std::string> name = text(params, "newName");
+  if (!name) return {nullptr, {{kInvalidParams, "no newName"}}};
+  std::variant<Json, std::string> edit = lsp::rename(view, *at, *name);
+  if (auto* why = std::get_if<std::string>(&edit)) return {nullptr, {{kRequestFailed, *why}}};
+  return {std::get<Json>(std::move(edit)), {}};
 }
 
 void Server::notification(std::string_view method, const Json& params,
@@ -165,8 +225,11 @@ void Server::didOpen(const Json& params, std::vector<std::string>& out) {
   const std::optional<std::string> uri = item ? text(*item, "uri") : std::nullopt;
   const std::optional<std::string> content = item ? text(*item, "text") : std::nullopt;
   if (!uri || !content) return log("didOpen without a document's uri and text", out);
-  documents_.insert_or_assign(*uri,
-                              TextDocument(*content, integer(*item, "version").value_or(0)));
+  Open& open = documents_.insert_or_assign(
+                              *uri, Open{TextDocument(*content, integer(*item, "version").value_or(0)),
+                                         std::nullopt})
+                    .first->second;
+  analyse(open);
   publish(*uri, out);
 }
 
@@ -183,7 +246,7 @@ void Server::didChange(const Json& params, std::vector<std::string>& out) {
     const bool ranged = member(c, "range") != nullptr;
     const std::optional<Range> where = range(c, "range");
     if (!replacement || (ranged && !where) ||
-        !it->second.change(where, *replacement, encoding_)) {
+        !it->second.text.change(where, *replacement, encoding_)) {
       log("a change to " + *uri + " lies outside the document; it and those after it are "
           "left out",
           out);
@@ -191,7 +254,8 @@ void Server::didChange(const Json& params, std::vector<std::string>& out) {
     }
   }
   if (const std::optional<std::int64_t> version = integer(*item, "version"))
-    it->second.setVersion(*version);
+    it->second.text.setVersion(*version);
+  analyse(it->second);
   publish(*uri, out);
 }
 
@@ -205,12 +269,47 @@ void Server::didClose(const Json& params, std::vector<std::string>& out) {
                           {"params", {{"uri", *uri}, {"diagnostics", Json::array()}}}}));
 }
 
-void Server::publish(const std::string& uri, std::vector<std::string>& out) {
-  (void)uri;
-  (void)out;
+void Server::analyse(Open& open) {
+  if (open.text.text().size() > kLargestDocument) {
+    open.analysis.reset();
+    return;
+  }
+  open.analysis = assemble(open.text.text());
 }
 
-const TextDocument* Server::document(const Json& params, Reply& reply) const {
+void Server::publish(const std::string& uri, std::vector<std::string>& out) {
+  const Open& open = documents_.at(uri);
+  Json found = Json::array();
+  if (open.analysis) {
+    found = diagnostics(View{open.text, *open.analysis, encoding_, uri});
+  } else {
+    found.push_back({{"range", {{"start", {{"line", 0}, {"character", 0}}},
+                                {"end", {{"line", 0}, {"character", 0}}}}},
+                     {"severity", 1},
+                     {"source", "nimtor"},
+                     {"message", "the document holds more than 4 MiB: no engine program is "
+                                 "that long, and it is not analysed"}});
+  }
+  out.push_back(dump(Json{{"jsonrpc", "2.0"},
+                          {"method", "textDocument/publishDiagnostics"},
+                          {"params", {{"uri", uri},
+                                      {"version", open.text.version()},
+                                      {"diagnostics", std::move(found)}}}}));
+}
+
+std::optional<std::size_t> Server::offset(const Json& params, const Open& open,
+                                          Reply& reply) const {
+  const std::optional<Position> p = position(params, "position");
+  if (!p) {
+    reply.error = {kInvalidParams, "no position"};
+    return std::nullopt;
+  }
+  const std::optional<std::size_t> at = open.text.offsetOf(*p, encoding_);
+  if (!at) reply.error = {kInvalidParams, "the position lies past the end of the document"};
+  return at;
+}
+
+const Server::Open* Server::document(const Json& params, Reply& reply) const {
   const Json* item = member(params, "textDocument");
   const std::optional<std::string> uri = item ? text(*item, "uri") : std::nullopt;
   if (!uri) {
@@ -220,6 +319,10 @@ const TextDocument* Server::document(const Json& params, Reply& reply) const {
   const auto it = documents_.find(*uri);
   if (it == documents_.end()) {
     reply.error = {kInvalidParams, *uri + " is not open"};
+    return nullptr;
+  }
+  if (!it->second.analysis) {
+    reply.error = {kRequestFailed, *uri + " holds more than 4 MiB and is not analysed"};
     return nullptr;
   }
   return &it->second;

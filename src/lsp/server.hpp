@@ -6,17 +6,16 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "asm/analysis.hpp"
 #include "lsp/document.hpp"
+#include "runtime/json.hpp"
 
 namespace nimtor::lsp {
-
-using Json = nlohmann::json;
 
 // JSON-RPC and protocol error codes.
 enum ErrorCode : int {
@@ -36,7 +35,7 @@ inline constexpr std::size_t kLargestMessage = std::size_t{32} << 20;
 
 class Server {
  public:
-  Server() = default;
+  explicit Server(std::string version) : version_(std::move(version)) {}
 
   // Handles one message body; what to send back is appended to `out`, each a JSON text.
   void receive(std::string_view body, std::vector<std::string>& out);
@@ -63,10 +62,20 @@ class Server {
   void publish(const std::string& uri, std::vector<std::string>& out);
   void log(std::string_view text, std::vector<std::string>& out);
 
-  // The document a request names, or the error to answer with.
-  const TextDocument* document(const Json& params, Reply& reply) const;
+  // An open document and its analysis, none when it is too large to analyse.
+  struct Open {
+    TextDocument text;
+    std::optional<Analysis> analysis;
+  };
 
-  std::map<std::string, TextDocument> documents_;
+  // The document a request names, analysed, or the error to answer with.
+  const Open* document(const Json& params, Reply& reply) const;
+  // The offset of the request's position in `open`, or the error to answer with.
+  std::optional<std::size_t> offset(const Json& params, const Open& open, Reply& reply) const;
+  void analyse(Open& open);
+
+  std::string version_;
+  std::map<std::string, Open> documents_;
   Encoding encoding_ = Encoding::Utf16;
   bool initialized_ = false;
   bool shutdown_ = false;
