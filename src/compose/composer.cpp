@@ -123,10 +123,17 @@ std::vector<Engine> enginesOf(const std::vector<Group>& groups, const std::vecto
 }
 
 std::string hint(const Composition& c) {
-  return c.keyframes ? "a larger --tolerance (now " + std::to_string(c.tolerance) +
-                           "), fewer keyframes or fewer blocks make it shorter"
-                     : "a larger --tolerance (now " + std::to_string(c.tolerance) +
-                           ") or a shorter --until make it shorter";
+  std::string text = c.keyframes ? "a larger --tolerance (now " + std::to_string(c.tolerance) +
+                                       "), fewer keyframes or fewer blocks make it shorter"
+                                 : "a larger --tolerance (now " + std::to_string(c.tolerance) +
+                                       ") or a shorter --until make it shorter";
+  if (!c.steep.empty()) {
+    const Steep& s = c.steep.front();
+    text += "; " + outputsText(s.outputs) + " change faster than a ramp can from " + secondsText(s.from) + " to " +
+            secondsText(s.to) + " s (line " + std::to_string(s.line) + "), drawn with a set_pwm for about every tick";
+    if (c.steep.size() > 1) text += ", and " + std::to_string(c.steep.size() - 1) + " more such stretches";
+  }
+  return text;
 }
 
 }  // namespace

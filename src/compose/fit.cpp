@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numeric>
 
 #include "compose/loops.hpp"
@@ -34,13 +35,17 @@ std::vector<Point> bandOf(const Lane& lane, int tolerance) {
   std::sort(ticks.begin(), ticks.end());
   ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
   std::vector<Point> points;
+  std::vector<std::size_t> at(lane.groups.size(), 0);  // each group's change in force
   for (Tick t : ticks) {
     Point p{t, 0, 255, 0, 0};
     int litLo = 0, litHi = 255, darkHi = 255, highest = 0;
     bool equal = true;
     int litLevel = -1;
-    for (const Group& g : lane.groups) {
-      const int y = playLevel(g.track, t);
+    for (std::size_t gi = 0; gi < lane.groups.size(); ++gi) {
+      const Group& g = lane.groups[gi];
+      const std::vector<Change>& play = g.track.play;
+      while (at[gi] + 1 < play.size() && play[at[gi] + 1].tick <= t) ++at[gi];
+      const int y = t >= lane.period || play.empty() ? g.track.end : play[at[gi]].level;
       highest = std::max(highest, y);
       darkHi = std::min(darkHi, y + tolerance);
       if (y <= tolerance) continue;
@@ -263,22 +268,26 @@ class RunFit {
     return pairs;
   }
 
-  // Steps of `first` for j steps, then of `second`, from t0: whether all land in windows.
-  bool twoFit(Tick first, Tick second, int j) const {
-    Tick s = t0_;
-    for (int k = 1; k <= m_; ++k) {
-      s += k <= j ? first : second;
-      if (!inWindow(k, s)) return false;
-    }
-    return true;
-  }
-
+  // j steps of `first` from t0, then the rest of `second`. Step k > j lands at
+  // t0 + k * second - j * (second - first), so its window bounds j; the bounds of all
+  // later steps are gathered from the end once.
   void pair(std::vector<std::vector<Token>>& out) const {
     for (const auto& [lowStep, highStep] : brackets()) {
       for (const auto& [first, second] : {std::pair{lowStep, highStep}, std::pair{highStep, lowStep}}) {
+        const Tick delta = second - first;
+        std::vector<Tick> low(static_cast<std::size_t>(m_) + 2, std::numeric_limits<Tick>::min());
+        std::vector<Tick> high(static_cast<std::size_t>(m_) + 2, std::numeric_limits<Tick>::max());
+        for (int k = m_; k >= 1; --k) {
+          const std::size_t ku = static_cast<std::size_t>(k);
+          // E <= t0 + k * second - j * delta <= F, as bounds on j * delta
+          low[ku] = std::max(low[ku + 1], t0_ + k * second - f_[ku]);
+          high[ku] = std::min(high[ku + 1], t0_ + k * second - e_[ku]);
+        }
         for (int j = 1; j < m_; ++j) {
           if (!inWindow(j, t0_ + j * first)) break;  // the first ramp already misses
-          if (!twoFit(first, second, j)) continue;
+          const Tick shift = j * delta;
+          const std::size_t rest = static_cast<std::size_t>(j) + 1;
+          if (shift < low[rest] || shift > high[rest]) continue;
           out.push_back(finish({ramp(first, d_ * j), ramp(second, d_ * (m_ - j))},
                                t0_ + j * first + (m_ - j) * second));
           break;
@@ -292,28 +301,38 @@ class RunFit {
     int perCycle = 0;
     for (const Token& t : body) perCycle += t.op == Op::Ramp ? std::abs(t.amount) : 0;
     if (perCycle == 0 || perCycle > m_) return;
+    // Where each step lands, walking the cycle round until the last one.
+    Tick s = t0_;
+    int k = 0;
+    while (k < m_) {
+      for (const Token& t : body) {
+        if (t.op == Op::Wait) {
+          s += t.ticks;
+          continue;
+        }
+        for (int i = 0; i < std::abs(t.amount) && k < m_; ++i) {
+          s += t.ticks;
+          if (!inWindow(++k, s)) return;
+        }
+        if (k == m_) break;
+      }
+    }
     const int cycles = m_ / perCycle;
     int rest = m_ % perCycle;
-    std::vector<Token> tail;
+    std::vector<Token> tokens = cycles > 1 ? std::vector<Token>{loop(cycles, body)} : body;
     for (const Token& t : body) {
       if (rest == 0) break;
       if (t.op != Op::Ramp) {
-        tail.push_back(t);
+        tokens.push_back(t);
         continue;
       }
       const int n = std::min(rest, std::abs(t.amount));
-      tail.push_back(ramp(t.ticks, d_ * n));
+      tokens.push_back(ramp(t.ticks, d_ * n));
       rest -= n;
     }
-    std::vector<Token> tokens = cycles > 1 ? std::vector<Token>{loop(cycles, body)} : body;
-    tokens.insert(tokens.end(), tail.begin(), tail.end());
-    Tick end = 0;
-    int level = 0;
-    const std::vector<Change> curve = curveOf(tokens, t0_, a_, end, level);
-    if (end > t1_ || static_cast<int>(curve.size()) != m_) return;
-    for (int k = 1; k <= m_; ++k)
-      if (!inWindow(k, curve[static_cast<std::size_t>(k - 1)].tick)) return;
-    out.push_back(finish(std::move(tokens), end));
+    Tick end = t0_;
+    for (const Token& t : tokens) end += duration(t);  // the last round's holds too
+    if (end <= t1_) out.push_back(finish(std::move(tokens), end));
   }
 
   void pattern(std::vector<std::vector<Token>>& out) const {
@@ -363,7 +382,9 @@ class RunFit {
         for (Tick first : {low, f_[next]}) {
           int n = 1;
           while (k + n < m_ && inWindow(k + n + 1, first + n * step)) ++n;
-          const std::int64_t c = 1 + holdWords(first - step - u);
+          // A tie-break only: a long hold costs about the same whatever its length.
+          const Tick lead = first - step - u;
+          const std::int64_t c = 1 + (lead < 1024 ? holdWords(lead) : 3);
           if (n > bestSteps || (n == bestSteps && c < bestCost)) {
             bestSteps = n;
             bestCost = c;

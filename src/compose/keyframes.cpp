@@ -77,6 +77,7 @@ struct Block {
   std::int64_t repeatLine = 0;  // 0: no repeat line
   std::size_t repeatColumn = 0;
   std::vector<Keyframe> keyframes;
+  std::size_t faultsBefore = 0;  // faults found before its leds line
 };
 
 class Reader {
@@ -114,6 +115,7 @@ class Reader {
     if (!blocks.empty()) closeBlock();
     Block& block = blocks.emplace_back();
     block.line = number_;
+    block.faultsBefore = faults.size();
     if (tokens.size() == 1) {
       fail(tokens[0].column + tokens[0].text.size(), "leds needs outputs: 1 to 9, aux");
       return;
@@ -236,7 +238,9 @@ class Reader {
     const Block& block = blocks.back();
     if (block.outputs == 0) return;  // its leds line failed
     if (block.keyframes.empty()) {
-      faults.push_back({block.line, 1, "the block has no keyframes: its first is at 0 s"});
+      // Its keyframe lines may all have had faults of their own.
+      if (faults.size() == block.faultsBefore)
+        faults.push_back({block.line, 1, "the block has no keyframes: its first is at 0 s"});
       return;
     }
     const Tick period = block.keyframes.back().tick;

@@ -2,6 +2,7 @@
 // take the cheapest of the forms a statement can hold.
 #include "compose/tokens.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace nimtor::compose {
@@ -162,9 +163,17 @@ std::vector<HoldPiece> holdPlan(Tick ticks) {
 }
 
 std::int64_t holdWords(Tick ticks) {
-  if (ticks < 1024) return static_cast<std::int64_t>(shortHold(ticks).size());
-  const std::vector<HoldPiece> plan = holdPlan(ticks);
-  return plan.empty() ? kTooMany : piecesWords(plan);
+  const auto shortWords = [](Tick t) -> std::int64_t { return t <= 0 ? 0 : validStep(t) ? 1 : 2; };
+  if (ticks < 1024) return shortWords(ticks);
+  std::int64_t best = kTooMany;
+  for (Tick step : validSteps()) {
+    for (std::int64_t fewer = 0; fewer <= 1; ++fewer) {
+      const std::int64_t repeats = ticks / step - fewer;
+      const Tick rest = ticks - repeats * step;
+      if (repeats >= 2 && rest < 1024) best = std::min(best, 1 + loopWords(repeats) + shortWords(rest));
+    }
+  }
+  return best;
 }
 
 std::int64_t words(const Token& token) {
