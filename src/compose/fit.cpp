@@ -439,7 +439,7 @@ class RunFit {
 };
 
 // Where runs start and end: the play's ends, the anchors, and each turn of the target.
-std::vector<Tick> breaksOf(const std::vector<Point>& points, const Lane& lane) {
+std::vector<Tick> breaksOf(const std::vector<Point>& points, const Lane& lane, int tolerance) {
   std::vector<Tick> breaks{0, lane.period};
   for (const Group& g : lane.groups)
     for (Tick a : g.anchors)
@@ -449,6 +449,12 @@ std::vector<Tick> breaksOf(const std::vector<Point>& points, const Lane& lane) {
   for (std::size_t i = 1; i < points.size(); ++i) {
     const int delta = points[i].c - points[i - 1].c;
     if (delta == 0) continue;
+    // A jump wider than the band: held up to the tick before, so that nothing moves early
+    // where a set_pwm has to jump anyway.
+    if (std::abs(delta) > 2 * tolerance + 1) {
+      breaks.push_back(points[i].tick - 1);
+      breaks.push_back(points[i].tick);
+    }
     const int d = delta > 0 ? 1 : -1;
     if (direction != 0 && d != direction) breaks.push_back(reached);
     direction = d;
@@ -704,7 +710,7 @@ Fitted fitLane(const Lane& lane, int tolerance, bool exact) {
     if (lane.groups.size() > 1) fitted.mapping = fitted.lastMapping = points.front().lit;
     return fitted;
   }
-  const std::vector<Tick> breaks = breaksOf(points, lane);
+  const std::vector<Tick> breaks = breaksOf(points, lane, tolerance);
   std::vector<Token> play;
   for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
     const Tick t0 = breaks[i], t1 = breaks[i + 1];
