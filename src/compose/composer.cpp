@@ -5,6 +5,7 @@
 #include "compose/composer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "compose/check.hpp"
@@ -189,27 +190,32 @@ Composition compose(std::string_view text, const ComposeOptions& options) {
     if (!free) continue;
     if (const std::optional<Lane> lane = laneOf(members)) built[mask] = engineOf(*lane, out.tolerance, false);
   }
-  // The cheapest split of all groups into at most three of those sets.
-  std::vector<Plan> best(all + 1);
-  best[0].words = 0;
+  // The cheapest split of all groups into at most three of those sets: best[mask][e] splits
+  // the groups of mask into e sets (a cheaper split into more sets can leave too few).
+  std::vector<std::array<Plan, kEngines + 1>> best(all + 1);
+  best[0][0].words = 0;
   for (unsigned mask = 1; mask <= all; ++mask) {
     const unsigned lowest = mask & (~mask + 1);
     for (unsigned sub = mask; sub != 0; sub = (sub - 1) & mask) {
       if ((sub & lowest) == 0) continue;
       const auto engine = built.find(sub);
       if (engine == built.end()) continue;
-      const Plan& rest = best[mask ^ sub];
-      if (rest.words >= kTooMany || rest.engines + 1 > static_cast<int>(kEngines)) continue;
-      const std::int64_t w = rest.words + engine->second.words;
-      if (w < best[mask].words || (w == best[mask].words && rest.engines + 1 < best[mask].engines)) {
-        best[mask] = rest;
-        best[mask].words = w;
-        best[mask].engines = rest.engines + 1;
-        best[mask].classes.push_back(sub);
+      for (std::size_t e = 1; e <= kEngines; ++e) {
+        const Plan& rest = best[mask ^ sub][e - 1];
+        if (rest.words >= kTooMany) continue;
+        const std::int64_t w = rest.words + engine->second.words;
+        if (w < best[mask][e].words) {
+          best[mask][e] = rest;
+          best[mask][e].words = w;
+          best[mask][e].engines = static_cast<int>(e);
+          best[mask][e].classes.push_back(sub);
+        }
       }
     }
   }
-  const Plan& plan = best[all];
+  Plan plan;  // fewest words, then fewest engines
+  for (std::size_t e = 0; e <= kEngines; ++e)
+    if (best[all][e].words < plan.words) plan = best[all][e];
   if (plan.words >= kTooMany) {
     out.errors.push_back({0, 0, "no program found that draws the light"});
     return out;
