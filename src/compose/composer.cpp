@@ -142,6 +142,7 @@ std::string hint(const Composition& c) {
 Composition compose(std::string_view text, const ComposeOptions& options) {
   Composition out;
   out.keyframes = !isLevels(text);
+  out.tolerance = std::clamp(options.tolerance.value_or(out.keyframes ? 2 : 0), 0, kLargestTolerance);
   std::variant<Light, std::vector<Diagnostic>> parsed =
       out.keyframes ? readKeyframes(text) : readLevels(text, options.levels);
   if (auto* faults = std::get_if<std::vector<Diagnostic>>(&parsed)) {
@@ -149,7 +150,6 @@ Composition compose(std::string_view text, const ComposeOptions& options) {
     return out;
   }
   const Light& light = std::get<Light>(parsed);
-  out.tolerance = std::clamp(options.tolerance.value_or(out.keyframes ? 2 : 0), 0, kLargestTolerance);
   out.steep = light.steep;
   out.checked = checkedEnd(light);
 

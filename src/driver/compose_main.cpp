@@ -181,8 +181,10 @@ std::string jsonReport(const Command& command, const std::string& output, const 
     }
     out += "],\"largestDifference\":{";
     appendNumber(out, "levels", c.largest);
-    out += ",\"output\":\"" + std::string(nimtor::sim::kOutputNames[c.output]) + "\",";
-    appendNumber(out, "tick", c.at);
+    if (c.largest > 0) {
+      out += ",\"output\":\"" + std::string(nimtor::sim::kOutputNames[c.output]) + "\",";
+      appendNumber(out, "tick", c.at);
+    }
     out += "},";
     appendNumber(out, "checkedTicks", c.checked);
     out += ",\"steep\":[";
@@ -225,10 +227,14 @@ std::string textReport(const std::string& name, const std::string& output, const
     out << "engine " << e + 1 << ": " << compose::outputsText(c.engines[e].outputs) << ", " << c.engines[e].words
         << " words\n";
   }
-  out << "largest difference: " << c.largest << (c.largest == 1 ? " level" : " levels");
-  if (c.largest > 0) out << ", " << compose::outputsText(static_cast<compose::Outputs>(1u << c.output)) << " at "
-                         << compose::secondsText(c.at) << " s";
-  out << " (tolerance " << c.tolerance << ", every tick from 0 to " << compose::secondsText(c.checked) << " s)\n";
+  out << "checked on the simulator, every tick from 0 to " << compose::secondsText(c.checked) << " s: ";
+  if (c.largest == 0) {
+    out << "the light exactly\n";
+  } else {
+    out << "at most " << c.largest << (c.largest == 1 ? " level" : " levels") << " off ("
+        << compose::outputsText(static_cast<compose::Outputs>(1u << c.output)) << " at " << compose::secondsText(c.at)
+        << " s), tolerance " << c.tolerance << "\n";
+  }
   for (const compose::Steep& s : c.steep) {
     out << "steeper than a ramp: " << compose::outputsText(s.outputs) << " from " << compose::secondsText(s.from)
         << " to " << compose::secondsText(s.to) << " s, " << s.levels << " levels in " << s.to - s.from
