@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <map>
 
 #include "compose/check.hpp"
@@ -19,6 +20,8 @@ namespace nimtor::compose {
 namespace {
 
 constexpr std::size_t kEngines = sim::kMaxEngines;
+// More sets of groups that could share an engine than this are thinned out.
+constexpr std::size_t kMostSets = 64;
 
 bool dark(const Track& track, int tolerance) {
   if (track.end > tolerance) return false;
@@ -176,18 +179,37 @@ Composition compose(std::string_view text, const ComposeOptions& options) {
     return out;
   }
 
-  // Every set of groups without a conflict, built as one engine.
-  std::map<unsigned, Engine> built;
+  // Sets of groups without a conflict, each built as one engine: all of them when they are
+  // few; else the pairs, the largest sets and those less one group, as each set costs a
+  // fit of its own.
   const unsigned all = (1u << n) - 1;
+  std::vector<unsigned> free;
   for (unsigned mask = 1; mask <= all; ++mask) {
-    bool free = true;
+    bool none = true;
+    for (std::size_t a = 0; a < n && none; ++a)
+      for (std::size_t b = a + 1; b < n; ++b) none = none && !((mask >> a & 1) != 0 && (mask >> b & 1) != 0 && edge[a][b]);
+    if (none) free.push_back(mask);
+  }
+  if (free.size() > kMostSets) {
+    const auto largest = [&](unsigned mask) {
+      return std::none_of(free.begin(), free.end(), [&](unsigned other) { return other != mask && (other & mask) == mask; });
+    };
+    std::vector<unsigned> kept;
+    for (unsigned mask : free)
+      if (std::popcount(mask) <= 2 || largest(mask)) kept.push_back(mask);
+    for (unsigned mask : std::vector<unsigned>(kept))
+      if (std::popcount(mask) > 2)
+        for (std::size_t g = 0; g < n; ++g)
+          if ((mask >> g & 1) != 0) kept.push_back(mask & ~(1u << g));
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    free = std::move(kept);
+  }
+  std::map<unsigned, Engine> built;
+  for (unsigned mask : free) {
     std::vector<Group> members;
-    for (std::size_t a = 0; a < n && free; ++a) {
-      if ((mask >> a & 1) == 0) continue;
-      members.push_back(groups[a]);
-      for (std::size_t b = a + 1; b < n; ++b) free = free && !((mask >> b & 1) != 0 && edge[a][b]);
-    }
-    if (!free) continue;
+    for (std::size_t a = 0; a < n; ++a)
+      if ((mask >> a & 1) != 0) members.push_back(groups[a]);
     if (const std::optional<Lane> lane = laneOf(members)) built[mask] = engineOf(*lane, out.tolerance, false);
   }
   // The cheapest split of all groups into at most three of those sets: best[mask][e] splits
