@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/spelling.hpp"
 #include "runtime/text.hpp"
 #include "source/operands.hpp"
 
@@ -40,6 +41,27 @@ std::string lower(std::string_view text) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
+}
+
+// A word as a message shows it: at most 32 bytes, those outside printable ASCII as '?', so
+// that a file of another kind does not fill the terminal with its bytes.
+std::string shown(std::string_view word) {
+  std::string text;
+  for (char c : word.substr(0, 32)) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte < 0x20 || byte >= 0x7F ? '?' : c;
+  }
+  return quoted(word.size() > 32 ? text + "..." : text);
+}
+
+// "unknown word", with the format's word it is closest to.
+std::string unknown(std::string_view word) {
+  ClosestSpelling closest(word);
+  for (std::string_view known : {"leds", "repeat", "forever", "aux"})
+    if (lower(word) != known) closest.consider(known);
+  std::string message = "unknown word " + shown(word);
+  if (closest.best()) message += ": did you mean " + std::string(*closest.best()) + "?";
+  return message;
 }
 
 bool allDigits(std::string_view text) {
@@ -123,7 +145,7 @@ class Reader {
     for (std::size_t i = 1; i < tokens.size(); ++i) {
       const std::optional<std::size_t> o = outputOf(tokens[i].text);
       if (!o) {
-        fail(tokens[i], "unknown output " + quoted(tokens[i].text) + ": outputs are 1 to 9 and aux");
+        fail(tokens[i], "unknown output " + shown(tokens[i].text) + ": outputs are 1 to 9 and aux");
         return;
       }
       const Outputs bit = static_cast<Outputs>(1u << *o);
@@ -154,7 +176,7 @@ class Reader {
       return;
     }
     if (tokens.size() > 2) {
-      fail(tokens[2], "unknown word " + quoted(tokens[2].text));
+      fail(tokens[2], "unknown word " + shown(tokens[2].text) + ": repeat takes forever or one number");
       return;
     }
     if (block.repeatLine != 0) {
@@ -173,7 +195,10 @@ class Reader {
       }
       block.plays = *n;
     } else {
-      fail(count, "unknown word " + quoted(count.text) + ": repeat takes forever or a number of plays");
+      const std::string message = unknown(count.text);
+      fail(count, message.find("did you mean") != std::string::npos
+                      ? message
+                      : message + ": repeat takes forever or a number of plays");
       return;
     }
     block.repeatLine = number_;
@@ -182,10 +207,13 @@ class Reader {
 
   void keyframe(const std::vector<Token>& tokens) {
     const Token& time = tokens[0];
-    const char first = time.text.front();
-    const bool number = (first >= '0' && first <= '9') || first == '.' || first == '-' || first == '+';
+    // A time starts with a digit, or a point or sign and then a digit.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::string_view t = time.text;
+    const bool number = digit(t[0]) || (t.size() > 1 && (t[0] == '.' || t[0] == '-' || t[0] == '+') &&
+                                        (digit(t[1]) || (t[1] == '.' && t.size() > 2 && digit(t[2]))));
     if (!number) {
-      fail(time, "unknown word " + quoted(time.text));
+      fail(time, unknown(time.text));
       return;
     }
     if (blocks.empty()) {
@@ -193,7 +221,7 @@ class Reader {
       return;
     }
     if (timeLength(time.text) != time.text.size()) {
-      fail(time, "time " + quoted(time.text) + " is no number of seconds");
+      fail(time, "time " + shown(time.text) + " is no number of seconds");
       return;
     }
     // The program sets no locale, so the decimal point is '.'.
@@ -209,7 +237,7 @@ class Reader {
     const Token& level = tokens[1];
     const std::optional<std::int64_t> value = wholeNumber(level.text);
     if (!value) {
-      fail(level, "level " + quoted(level.text) + " is no whole number from 0 to 255");
+      fail(level, "level " + shown(level.text) + " is no whole number from 0 to 255");
       return;
     }
     if (*value > 255) {
@@ -217,7 +245,7 @@ class Reader {
       return;
     }
     if (tokens.size() > 2) {
-      fail(tokens[2], "unknown word " + quoted(tokens[2].text));
+      fail(tokens[2], unknown(tokens[2].text) + ": a keyframe is a time and a level");
       return;
     }
     Block& block = blocks.back();

@@ -23,8 +23,8 @@ std::string faultsOf(std::string_view text) {
 }
 
 struct BadRow {
-  std::string_view text;
-  std::string_view faults;
+  std::string text;
+  std::string faults;
 };
 
 TEST(Keyframes, Messages) {
@@ -47,17 +47,23 @@ TEST(Keyframes, Messages) {
       {"leds 1\n0 -1\n", "2:3: level \"-1\" is no whole number from 0 to 255\n"},
       {"leds 1\n0 1.5\n", "2:3: level \"1.5\" is no whole number from 0 to 255\n"},
       {"leds 1\n0\n", "2:2: keyframe needs a level after its time\n"},
-      {"leds 1\n0 0 7\n", "2:5: unknown word \"7\"\n"},
+      {"leds 1\n0 0 7\n", "2:5: unknown word \"7\": a keyframe is a time and a level\n"},
       {"leds 1\n0 0\n-1 0\n", "3:1: time -1 out of range: 0 to 100000 s\n"},
       {"leds 1\n0 0\n100000.5 0\n", "3:1: time 100000.5 out of range: 0 to 100000 s\n"},
       {"leds 1\n0 0\n1x 0\n", "3:1: time \"1x\" is no number of seconds\n"},
       {"leds 1\nblink 0\n", "2:1: unknown word \"blink\"\n"},
+      {"led 1\n0 0\n", "1:1: unknown word \"led\": did you mean leds?\n2:1: keyframe before the first leds line\n"},
+      {"leds 1\nrepeat forver\n0 0\n1 1\n", "2:8: unknown word \"forver\": did you mean forever?\n"},
+      {"leds 1\n.segment main\n", "2:1: unknown word \".segment\"\n"},
+      {"leds 1\n\x7f\x01\xc3\xa9\n", "2:1: unknown word \"????\"\n"},
+      {"leds 1\n" + std::string(40, 'x') + "\n", "2:1: unknown word \"" + std::string(32, 'x') + "...\"\n"},
+      {"leds 1\n.5 0\n", "2:1: no keyframe at 0: a block's first keyframe is at 0 s\n"},
       {"leds 1\nrepeat\n0 0\n1 1\n", "2:7: repeat needs forever or a number of plays\n"},
       {"leds 1\nrepeat 0\n0 0\n1 1\n", "2:8: repeat 0 out of range: 1 to 65536 plays, or forever\n"},
       {"leds 1\nrepeat 65537\n0 0\n1 1\n", "2:8: repeat 65537 out of range: 1 to 65536 plays, or forever\n"},
       {"leds 1\nrepeat often\n0 0\n1 1\n",
        "2:8: unknown word \"often\": repeat takes forever or a number of plays\n"},
-      {"leds 1\nrepeat 2 forever\n0 0\n1 1\n", "2:10: unknown word \"forever\"\n"},
+      {"leds 1\nrepeat 2 forever\n0 0\n1 1\n", "2:10: unknown word \"forever\": repeat takes forever or one number\n"},
       {"leds 1\nrepeat 2\nrepeat 3\n0 0\n1 1\n", "3:1: repeat given twice in this block (first on line 2)\n"},
       {"leds 1\nrepeat forever\n0 5\n", "2:1: repeat with a period of 0: the block's last keyframe is at 0 s\n"},
       {"leds 1\nrepeat 2\n0 5\n0 7\n", "2:1: repeat with a period of 0: the block's last keyframe is at 0 s\n"},
