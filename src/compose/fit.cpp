@@ -712,11 +712,29 @@ Fitted fitLane(const Lane& lane, int tolerance, bool exact) {
   }
   const std::vector<Tick> breaks = breaksOf(points, lane, tolerance);
   std::vector<Token> play;
+  // A run may start where the one before made its last step rather than at its own first
+  // tick, when the tolerance lets it: the hold between them then costs nothing.
+  Tick start = 0;
   for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
     const Tick t0 = breaks[i], t1 = breaks[i + 1];
-    RunFit run(points, t0, t1, bandAt(points, t0).c, bandAt(points, t1).c, tolerance, exact);
-    for (const Token& t : run.fit()) appendFlat(play, t);
+    const int a = bandAt(points, t0).c, b = bandAt(points, t1).c;
+    std::vector<Token> tokens = RunFit(points, t0, t1, a, b, tolerance, exact).fit();
+    if (start < t0) {
+      tokens.insert(tokens.begin(), wait(t0 - start));
+      if (!exact && tolerance > 0) {
+        std::vector<Token> early = RunFit(points, start, t1, a, b, tolerance, exact).fit();
+        if (!early.empty() && words(compress(early, false)) < words(compress(tokens, false))) tokens = std::move(early);
+      }
+    }
+    // What the run holds at its end is left to the next one.
+    start = t1;
+    while (!tokens.empty() && tokens.back().op == Op::Wait) {
+      start -= tokens.back().ticks;
+      tokens.pop_back();
+    }
+    for (const Token& t : tokens) appendFlat(play, t);
   }
+  if (start < lane.period) appendFlat(play, wait(lane.period - start));
   play = tidy(play);
   Tick u = 0;
   int v = fitted.first;

@@ -72,16 +72,16 @@ const Curve kCurves[] = {
     {"a repeat 3", "leds 2\nrepeat 3\n0 255\n0.25 255\n0.25 0\n0.5 0\n", 7, 1,
      {{1, 0, 255}, {1, 511, 255}, {1, 512, 0}, {1, 1024, 255}, {1, 2559, 255}, {1, 2560, 0}, {1, 3072, 0},
       {1, 6000, 0}}},
-    // Up 255 levels in 256 ticks and down again: a one-tick ramp and a one-tick hold each
-    // way, and the branch back.
-    {"for ever", "leds 3\nrepeat forever\n0 0\n0.125 255\n0.25 0\n", 6, 1,
+    // Up 255 levels in 256 ticks and down again: 255 one-tick steps each way, the fall
+    // starting a tick early (a level within the tolerance), a hold of two ticks, the branch.
+    {"for ever", "leds 3\nrepeat forever\n0 0\n0.125 255\n0.25 0\n", 5, 1,
      {{2, 0, 0}, {2, 128, 128}, {2, 256, 255}, {2, 384, 128}, {2, 512, 0}, {2, 20 * 512 + 256, 255},
       {2, 20 * 512 + 64, 64}}},
     // LED 1 goes to 100 while LED 2 shows 50: two engines.
     {"two blocks", "leds 1\n0 0\n0.25 0\n0.25 100\nleds 2\n0 50\n", 7, 2,  // mux_sel, wait, set, end; mux_sel, set, end
      {{0, 511, 0}, {0, 512, 100}, {1, 0, 50}, {1, 5000, 50}, {2, 5000, 0}}},
     // The same pulse on each of six LEDs in turn: one engine walking a table of six rows
-    // (mux_map_start, mux_ld_end, up, hold, down, next, hold, branch, six rows).
+    // (mux_map_start, mux_ld_end, up, down, next, hold, branch, six rows).
     {"a chaser of six outputs",
      "leds 1\nrepeat forever\n0 0\n0.125 255\n0.25 0\n1.5 0\n"
      "leds 2\nrepeat forever\n0 0\n0.25 0\n0.375 255\n0.5 0\n1.5 0\n"
@@ -89,7 +89,7 @@ const Curve kCurves[] = {
      "leds 4\nrepeat forever\n0 0\n0.75 0\n0.875 255\n1 0\n1.5 0\n"
      "leds 5\nrepeat forever\n0 0\n1 0\n1.125 255\n1.25 0\n1.5 0\n"
      "leds 6\nrepeat forever\n0 0\n1.25 0\n1.375 255\n1.5 0\n",
-     14, 1,
+     13, 1,
      {{0, 256, 255}, {1, 256, 0},  {1, 768, 255},  {2, 1280, 255}, {3, 1792, 255}, {4, 2304, 255},
       {5, 2816, 255}, {0, 2816, 0}, {4, 2816, 0},  {3, 1664, 128},  {0, 3072 + 256, 255}, {5, 3072 + 256, 0},
       {5, 5 * 3072 + 2816, 255}}},
