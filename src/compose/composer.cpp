@@ -65,11 +65,16 @@ bool colourable(const std::vector<std::vector<bool>>& edge, std::vector<int>& co
   return false;
 }
 
-int enginesNeeded(const std::vector<std::vector<bool>>& edge) {
-  std::vector<int> colour(edge.size(), 0);
+// The fewest engines the conflicts need, and which group goes to which.
+int enginesNeeded(const std::vector<std::vector<bool>>& edge, std::vector<int>& colour) {
+  colour.assign(edge.size(), 0);
   int k = 1;
   while (!colourable(edge, colour, 0, k)) ++k;
   return k;
+}
+int enginesNeeded(const std::vector<std::vector<bool>>& edge) {
+  std::vector<int> colour;
+  return enginesNeeded(edge, colour);
 }
 
 struct Conflict {
@@ -170,7 +175,8 @@ Composition compose(std::string_view text, const ComposeOptions& options) {
       edge[a][b] = edge[b][a] = true;
     }
   }
-  if (const int needed = enginesNeeded(edge); needed > static_cast<int>(kEngines)) {
+  std::vector<int> colour;
+  if (const int needed = enginesNeeded(edge, colour); needed > static_cast<int>(kEngines)) {
     std::sort(conflicts.begin(), conflicts.end(), [](const Conflict& x, const Conflict& y) { return x.tick < y.tick; });
     std::int64_t line = 0;
     std::string message = tooManyEngines(light, groups, conflicts, needed, line);
@@ -180,8 +186,8 @@ Composition compose(std::string_view text, const ComposeOptions& options) {
   }
 
   // Sets of groups without a conflict, each built as one engine: all of them when they are
-  // few; else the pairs, the largest sets and those less one group, as each set costs a
-  // fit of its own.
+  // few; else the pairs, the largest sets, those less one group, and the colouring's sets
+  // (so that a split into three is there), as each set costs a fit of its own.
   const unsigned all = (1u << n) - 1;
   std::vector<unsigned> free;
   for (unsigned mask = 1; mask <= all; ++mask) {
@@ -201,6 +207,12 @@ Composition compose(std::string_view text, const ComposeOptions& options) {
       if (std::popcount(mask) > 2)
         for (std::size_t g = 0; g < n; ++g)
           if ((mask >> g & 1) != 0) kept.push_back(mask & ~(1u << g));
+    for (int c = 0; c < static_cast<int>(kEngines); ++c) {
+      unsigned mask = 0;
+      for (std::size_t g = 0; g < n; ++g)
+        if (colour[g] == c) mask |= 1u << g;
+      if (mask != 0) kept.push_back(mask);
+    }
     std::sort(kept.begin(), kept.end());
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
     free = std::move(kept);

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <numeric>
 
 #include "compose/loops.hpp"
 
@@ -191,10 +190,12 @@ class RunFit {
       pattern(candidates);
     }
     if (std::optional<std::vector<Token>> g = greedy()) candidates.push_back(std::move(*g));
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const auto& x, const auto& y) { return cost(x) < cost(y); });
-    for (const std::vector<Token>& c : candidates)
-      if (valid(c)) return c;
+    // Cheapest first; among equals, the order above (fewer ramps before more).
+    std::vector<std::pair<std::int64_t, std::size_t>> order;
+    for (std::size_t i = 0; i < candidates.size(); ++i) order.emplace_back(cost(candidates[i]), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [words, i] : order)
+      if (valid(candidates[i])) return candidates[i];
     // The target itself, step by step: always in its band.
     windows(true);
     return greedy().value_or(std::vector<Token>{});

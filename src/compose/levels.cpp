@@ -11,7 +11,7 @@ namespace nimtor::compose {
 
 namespace {
 
-using Row = std::array<int, kOutputs>;
+using Row = std::array<std::uint8_t, kOutputs>;  // a million rows are common
 
 struct Fault {
   std::size_t column;
@@ -49,7 +49,7 @@ std::optional<Fault> readRow(std::string_view line, Tick& tick, Row& levels) {
     if (i == 0) {
       tick = value;
     } else {
-      levels[i - 1] = static_cast<int>(value);
+      levels[i - 1] = static_cast<std::uint8_t>(value);
     }
     at = comma + 1;
   }
