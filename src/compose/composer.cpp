@@ -113,7 +113,7 @@ struct Plan {
 };
 
 std::vector<Engine> enginesOf(const std::vector<Group>& groups, const std::vector<unsigned>& classes, int tolerance,
-                              bool exact, const std::map<unsigned, Engine>& built) {
+                              bool exact, const std::map<unsigned, Engine>& built, FitCache& cache) {
   std::vector<Engine> engines;
   for (unsigned mask : classes) {
     if (!exact) {
@@ -123,7 +123,7 @@ std::vector<Engine> enginesOf(const std::vector<Group>& groups, const std::vecto
     std::vector<Group> members;
     for (std::size_t g = 0; g < groups.size(); ++g)
       if ((mask >> g & 1) != 0) members.push_back(groups[g]);
-    engines.push_back(engineOf(*laneOf(members), tolerance, true));
+    engines.push_back(engineOf(*laneOf(members), tolerance, true, cache));
   }
   std::sort(engines.begin(), engines.end(), [](const Engine& x, const Engine& y) {
     return (x.outputs & -x.outputs) < (y.outputs & -y.outputs);
@@ -218,11 +218,12 @@ Composition compose(std::string_view text, const ComposeOptions& options) {
     free = std::move(kept);
   }
   std::map<unsigned, Engine> built;
+  FitCache cache;
   for (unsigned mask : free) {
     std::vector<Group> members;
     for (std::size_t a = 0; a < n; ++a)
       if ((mask >> a & 1) != 0) members.push_back(groups[a]);
-    if (const std::optional<Lane> lane = laneOf(members)) built[mask] = engineOf(*lane, out.tolerance, false);
+    if (const std::optional<Lane> lane = laneOf(members)) built[mask] = engineOf(*lane, out.tolerance, false, cache);
   }
   // The cheapest split of all groups into at most three of those sets: best[mask][e] splits
   // the groups of mask into e sets (a cheaper split into more sets can leave too few).
@@ -262,7 +263,7 @@ Composition compose(std::string_view text, const ComposeOptions& options) {
   }
   std::string why;
   for (const bool exact : {false, true}) {
-    const std::vector<Engine> engines = enginesOf(groups, plan.classes, out.tolerance, exact, built);
+    const std::vector<Engine> engines = enginesOf(groups, plan.classes, out.tolerance, exact, built, cache);
     std::int64_t words = 0;
     for (const Engine& e : engines) words += e.words;
     if (words > kMemoryWords) continue;

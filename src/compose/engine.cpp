@@ -104,8 +104,8 @@ Token loop(std::int64_t count, std::vector<Token> body) {
 
 }  // namespace
 
-Engine engineOf(const Lane& lane, int tolerance, bool exact) {
-  const Fitted fitted = fitLane(lane, tolerance, exact);
+Engine engineOf(const Lane& lane, int tolerance, bool exact, FitCache& cache) {
+  const Fitted fitted = fitLane(lane, tolerance, exact, cache);
   Engine best;
   best.words = kTooMany;
   for (const Mapping mapping : {Mapping::Direct, Mapping::Table, Mapping::WrappingTable}) {

@@ -19,6 +19,6 @@ struct Engine {
   std::int64_t words = 0;
 };
 
-Engine engineOf(const Lane& lane, int tolerance, bool exact);
+Engine engineOf(const Lane& lane, int tolerance, bool exact, FitCache& cache);
 
 }  // namespace nimtor::compose

@@ -699,7 +699,7 @@ std::optional<Tick> conflict(const Group& a, const Group& b, int tolerance, Tick
   return std::nullopt;
 }
 
-Fitted fitLane(const Lane& lane, int tolerance, bool exact) {
+Fitted fitLane(const Lane& lane, int tolerance, bool exact, FitCache& cache) {
   Fitted fitted;
   Outputs all = 0;
   for (const Group& g : lane.groups) all |= g.outputs;
@@ -712,6 +712,20 @@ Fitted fitLane(const Lane& lane, int tolerance, bool exact) {
     return fitted;
   }
   const std::vector<Tick> breaks = breaksOf(points, lane, tolerance);
+  // A run's fit depends only on its band from its start on: repeats of one shape (each play
+  // of a track played out into a longer frame, each pulse of a levels file, the same output
+  // in another lane) are fitted once.
+  const auto fitRun = [&](Tick t0, Tick t1, int a, int b) {
+    std::vector<std::int64_t> shape{exact ? 1 : 0, t1 - t0, a, b};
+    for (std::size_t p = static_cast<std::size_t>(&bandAt(points, t0 + 1) - points.data());
+         p < points.size() && points[p].tick <= t1; ++p) {
+      const Point& q = points[p];
+      shape.insert(shape.end(), {std::max(q.tick, t0 + 1) - t0, q.lo, q.hi, q.c});
+    }
+    auto known = cache.find(shape);
+    if (known == cache.end()) known = cache.emplace(shape, RunFit(points, t0, t1, a, b, tolerance, exact).fit()).first;
+    return known->second;
+  };
   std::vector<Token> play;
   // A run may start where the one before made its last step rather than at its own first
   // tick, when the tolerance lets it: the hold between them then costs nothing.
@@ -719,11 +733,11 @@ Fitted fitLane(const Lane& lane, int tolerance, bool exact) {
   for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
     const Tick t0 = breaks[i], t1 = breaks[i + 1];
     const int a = bandAt(points, t0).c, b = bandAt(points, t1).c;
-    std::vector<Token> tokens = RunFit(points, t0, t1, a, b, tolerance, exact).fit();
+    std::vector<Token> tokens = fitRun(t0, t1, a, b);
     if (start < t0) {
       tokens.insert(tokens.begin(), wait(t0 - start));
       if (!exact && tolerance > 0) {
-        std::vector<Token> early = RunFit(points, start, t1, a, b, tolerance, exact).fit();
+        std::vector<Token> early = fitRun(start, t1, a, b);
         if (!early.empty() && words(compress(early, false)) < words(compress(tokens, false))) tokens = std::move(early);
       }
     }

@@ -6,6 +6,7 @@
 // looped, or ramp after ramp as far as each reaches.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -44,7 +45,11 @@ struct Fitted {
   Outputs lastMapping = 0;  // after the play
 };
 
+// Runs already fitted, by their shape (length, levels, band from the start on); one cache
+// serves the lanes of one light and tolerance.
+using FitCache = std::map<std::vector<std::int64_t>, std::vector<Token>>;
+
 // `exact`: follow the target itself rather than the band (a fallback that always fits).
-Fitted fitLane(const Lane& lane, int tolerance, bool exact);
+Fitted fitLane(const Lane& lane, int tolerance, bool exact, FitCache& cache);
 
 }  // namespace nimtor::compose

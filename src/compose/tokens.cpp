@@ -81,6 +81,8 @@ const std::vector<Tick>& validSteps() {
 
 namespace {
 
+constexpr std::int64_t kTwoLevels = 256 * 256;  // the most rounds of two nested loops
+
 std::int64_t levelWords(std::int64_t count) {
   return count <= 64 ? 1 : 2;
 }
@@ -146,6 +148,7 @@ std::vector<HoldPiece> holdPlan(Tick ticks) {
   std::vector<HoldPiece> best;
   std::int64_t bestWords = kTooMany;
   for (auto step = validSteps().rbegin(); step != validSteps().rend(); ++step) {
+    if (ticks / *step > kTwoLevels && !best.empty()) break;  // as in holdWords
     // A loop of one wait, and what is left as one or two more.
     for (std::int64_t fewer = 0; fewer <= 1; ++fewer) {
       const std::int64_t repeats = ticks / *step - fewer;
@@ -166,10 +169,12 @@ std::int64_t holdWords(Tick ticks) {
   const auto shortWords = [](Tick t) -> std::int64_t { return t <= 0 ? 0 : validStep(t) ? 1 : 2; };
   if (ticks < 1024) return shortWords(ticks);
   std::int64_t best = kTooMany;
-  for (Tick step : validSteps()) {
+  for (auto step = validSteps().rbegin(); step != validSteps().rend(); ++step) {
+    // Shorter steps only add rounds; past two loop levels they cannot cost less.
+    if (ticks / *step > kTwoLevels && best < kTooMany) break;
     for (std::int64_t fewer = 0; fewer <= 1; ++fewer) {
-      const std::int64_t repeats = ticks / step - fewer;
-      const Tick rest = ticks - repeats * step;
+      const std::int64_t repeats = ticks / *step - fewer;
+      const Tick rest = ticks - repeats * *step;
       if (repeats >= 2 && rest < 1024) best = std::min(best, 1 + loopWords(repeats) + shortWords(rest));
     }
   }
