@@ -145,6 +145,17 @@ std::optional<std::string> parseCommandLine(int argc, char** argv, Command& comm
   return std::nullopt;
 }
 
+// ["led1","aux"], as the levels file names the outputs.
+std::string outputNames(compose::Outputs outputs) {
+  std::string out = "[";
+  for (std::size_t o = 0; o < compose::kOutputs; ++o) {
+    if ((outputs >> o & 1) == 0) continue;
+    out += out.size() > 1 ? ",\"" : "\"";
+    out += std::string(nimtor::sim::kOutputNames[o]) + "\"";
+  }
+  return out + "]";
+}
+
 void appendNumber(std::string& out, std::string_view key, std::int64_t value) {
   out += "\"" + std::string(key) + "\":" + std::to_string(value);
 }
@@ -167,15 +178,7 @@ std::string jsonReport(const Command& command, const std::string& output, const 
     for (std::size_t e = 0; e < c.engines.size(); ++e) {
       out += e == 0 ? "{" : ",{";
       appendNumber(out, "engine", static_cast<std::int64_t>(e + 1));
-      out += ",\"outputs\":[";
-      bool first = true;
-      for (std::size_t o = 0; o < compose::kOutputs; ++o) {
-        if ((c.engines[e].outputs >> o & 1) == 0) continue;
-        out += first ? "\"" : ",\"";
-        out += std::string(nimtor::sim::kOutputNames[o]) + "\"";
-        first = false;
-      }
-      out += "],";
+      out += ",\"outputs\":" + outputNames(c.engines[e].outputs) + ",";
       appendNumber(out, "words", c.engines[e].words);
       out += "}";
     }
@@ -191,9 +194,7 @@ std::string jsonReport(const Command& command, const std::string& output, const 
     for (std::size_t i = 0; i < c.steep.size(); ++i) {
       const compose::Steep& s = c.steep[i];
       out += i == 0 ? "{" : ",{";
-      out += "\"outputs\":";
-      nimtor::appendJsonString(out, compose::outputsText(s.outputs));
-      out += ",";
+      out += "\"outputs\":" + outputNames(s.outputs) + ",";
       appendNumber(out, "fromTick", s.from);
       out += ",";
       appendNumber(out, "toTick", s.to);

@@ -99,6 +99,19 @@ TEST(ComposeCommandLine, OutputNamesQuietAndJson) {
             "{\"input\":\"ramp.light\",\"output\":\"ramp.src\",\"tolerance\":2,\"words\":3,"
             "\"engines\":[{\"engine\":1,\"outputs\":[\"led1\"],\"words\":3}],\"largestDifference\":{\"levels\":0},"
             "\"checkedTicks\":2303,\"steep\":[],\"errors\":[]}\n");
+
+  // 9 levels in 2 ticks (0.001 s is 2.048 ticks): steeper than a ramp, named in both reports.
+  writeBytes(dir / "steep.light", "leds 2\n0 0\n0.001 9\n");
+  const ProcessResult steep = runCompose(dir.path(), {"--json", "steep.light"});
+  EXPECT_EQ(steep.status, 0);
+  EXPECT_NE(steep.out.find(",\"steep\":[{\"outputs\":[\"led2\"],\"fromTick\":0,\"toTick\":2,\"levels\":9,\"line\":3}],"),
+            std::string::npos)
+      << steep.out;
+  const ProcessResult text = runCompose(dir.path(), {"steep.light"});
+  EXPECT_NE(text.out.find("steeper than a ramp: LED 2 from 0.00 to 0.001 s, 9 levels in 2 ticks (line 3): drawn with "
+                          "set_pwm steps\n"),
+            std::string::npos)
+      << text.out;
 }
 
 // Faults of the light: its messages as compilers print them, status 1, nothing written.
