@@ -26,7 +26,7 @@ for src in "$root"/examples/*.src; do
   "$bin/nimtor-sim" "$name.composed.src" --seconds 60 --csv "$name.again.csv"
   cmp -s "$name.csv" "$name.again.csv" || { echo "compose_goal: $name composed differs" >&2; exit 1; }
   hyperfine -N --warmup 2 --runs "$runs" --export-json "$name.time.json" \
-    "$bin/nimtor-compose --tolerance 0 -q -o $name.composed $name.csv" >/dev/null
+    "$bin/nimtor-compose --tolerance 0 -q -o $name.composed $name.csv" >/dev/null 2>&1
   python3 - "$name" "$free" <<'EOF'
 import json, sys
 name, free = sys.argv[1], int(sys.argv[2])
