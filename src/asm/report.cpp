@@ -127,13 +127,26 @@ void JsonReport::diagnostic(const Diagnostic& d) {
                     std::string(d.details)});
 }
 
+namespace {
+
+class WarningCount : public LineSink {
+ public:
+  void diagnostic(const Diagnostic& d) override {
+    if (d.severity == Severity::Warning) ++count;
+  }
+  std::int64_t count = 0;
+};
+
+}  // namespace
+
 Assembly assembleText(std::string_view source) {
   std::ostringstream list;
   std::ostringstream console;
   AssemblerContext ctx;
   ListingWriter listing(list);
   ConsoleReport report(console, true, true);
-  Sinks sinks{&listing, &report};
+  WarningCount warnings;
+  Sinks sinks{&listing, &report, &warnings};
   runPasses(ctx, source, sinks);
   listing.finish(ctx);
   report.finish(ctx);
@@ -149,6 +162,7 @@ Assembly assembleText(std::string_view source) {
   a.console = std::move(console).str();
   a.locationCounter = ctx.locationCounter;
   a.errorCount = ctx.errorCount;
+  a.warningCount = warnings.count;
   return a;
 }
 
