@@ -263,12 +263,19 @@ Composition compose(std::string_view text, const ComposeOptions& options) {
   }
   std::string why;
   for (const bool exact : {false, true}) {
-    const std::vector<Engine> engines = enginesOf(groups, plan.classes, out.tolerance, exact, built, cache);
+    std::vector<Engine> engines = enginesOf(groups, plan.classes, out.tolerance, exact, built, cache);
+    // A light that never lights needs no engine, but a program without a statement is no
+    // program: one engine that drives nothing stops at once.
+    if (engines.empty()) {
+      Token end;
+      end.op = Op::End;
+      engines.push_back(Engine{0, {end}, {}, 1});
+    }
     std::int64_t words = 0;
     for (const Engine& e : engines) words += e.words;
     if (words > kMemoryWords) continue;
     std::vector<std::string> header = options.header;
-    header.push_back(std::to_string(words) + " words of 96, at every tick from 0 to " + secondsText(out.checked) +
+    header.push_back(std::to_string(words) + (words == 1 ? " word" : " words") + " of 96, at every tick from 0 to " + secondsText(out.checked) +
                      " s within " + std::to_string(out.tolerance) + (out.tolerance == 1 ? " level" : " levels") +
                      " of the light on the simulator");
     std::string source = writeSource(engines, header);

@@ -79,6 +79,7 @@ std::string secondsText(Tick tick) {
 }
 
 std::string outputsText(Outputs outputs) {
+  if (outputs == 0) return "no output";
   std::vector<std::string> names;
   int leds = 0;
   for (std::size_t o = 0; o < kOutputs; ++o) {

@@ -175,7 +175,7 @@ std::string writeSource(const std::vector<Engine>& engines, const std::vector<st
     const std::string number = std::to_string(e + 1);
     w.raw("");
     w.comment("engine " + number + ": " + outputsText(engine.outputs) + ", " + std::to_string(engine.words) +
-              " words");
+              (engine.words == 1 ? " word" : " words"));
     w.raw(".segment engine" + number);
     w.tokens(engine.code);
     for (Outputs row : engine.rows) {

@@ -221,12 +221,12 @@ std::string jsonReport(const Command& command, const std::string& output, const 
 
 std::string textReport(const std::string& name, const std::string& output, const compose::Composition& c) {
   std::ostringstream out;
-  out << name << ": " << c.words << " words of 96";
+  out << name << ": " << c.words << (c.words == 1 ? " word" : " words") << " of 96";
   if (!output.empty()) out << ", written to " << output;
   out << "\n";
   for (std::size_t e = 0; e < c.engines.size(); ++e) {
     out << "engine " << e + 1 << ": " << compose::outputsText(c.engines[e].outputs) << ", " << c.engines[e].words
-        << " words\n";
+        << (c.engines[e].words == 1 ? " word\n" : " words\n");
   }
   out << "checked on the simulator, every tick from 0 to " << compose::secondsText(c.checked) << " s: ";
   if (c.largest == 0) {

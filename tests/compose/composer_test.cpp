@@ -37,8 +37,9 @@ TEST(Composer, EnginesAndTheirOutputs) {
       {"lit at once", "leds 1\n0 90\nleds 2\n0 80\n", {0b1, 0b10}, 6},
       // Within the tolerance of 10 both can show 85.
       {"lit at once, near enough", "leds 1\n0 90\nleds 2\n0 80\n", {0b11}, 4},
-      // A block that never lights needs no engine.
-      {"dark", "leds 5\n0 0\n1 0\n", {}, 0},
+      // A block that never lights needs no output: one engine stops at once, since a
+      // program without a statement is no program.
+      {"dark", "leds 5\n0 0\n1 0\n", {0}, 1},
   };
   for (const Row& r : kRows) {
     SCOPED_TRACE(r.name);
