@@ -135,6 +135,7 @@ Assembly assembleText(std::string_view source) {
   a.console = std::move(console).str();
   a.locationCounter = analysis.used;
   a.errorCount = analysis.errors;
+  a.warningCount = analysis.warnings;
   return a;
 }
 

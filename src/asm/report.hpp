@@ -75,6 +75,7 @@ struct Assembly {
   std::string console;  // the error lines and the summary
   std::int64_t locationCounter = 0;
   std::int64_t errorCount = 0;
+  std::int64_t warningCount = 0;
   Program program;
 };
 Assembly assembleText(std::string_view source);

@@ -24,6 +24,7 @@
 #include "driver/input_file.hpp"
 #include "driver/paths.hpp"
 #include "driver/run.hpp"
+#include "driver/seconds.hpp"
 #include "driver/source_report.hpp"
 #include "runtime/text.hpp"
 #include "sim/event_csv.hpp"
@@ -114,20 +115,8 @@ struct Command {
   nimtor::ReportOptions report;  // for a source; report.json also replaces the view
 };
 
-// A time as the language writes one, without a sign, from 0 to the longest run the engines
-// model: no hexadecimal, inf or nan. The unit may follow, as in a program ("0.1s"); other
-// text after the number is a mistake on a command line.
 std::optional<double> parseSeconds(std::string_view text) {
-  if (text.ends_with('s')) text.remove_suffix(1);
-  if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.'))
-    return std::nullopt;
-  if (const std::optional<nimtor::ParsedTime> t = nimtor::parseTime(text);
-      !t || t->length != text.size())
-    return std::nullopt;
-  // The program never sets a locale, so the decimal point is '.'.
-  const double seconds = std::strtod(std::string(text).c_str(), nullptr);
-  if (!(seconds <= sim::kMaxSeconds)) return std::nullopt;
-  return seconds;
+  return nimtor::parseSecondsOption(text, sim::kMaxSeconds);
 }
 
 std::optional<std::uint8_t> parseRd(std::string_view text) {

@@ -21,6 +21,8 @@ const Program kPrograms[] = {
     {"nimtor", NIMTOR_BINARY},
     {"nimtor-dis", NIMTOR_DIS_BINARY},
     {"nimtor-sim", NIMTOR_SIM_BINARY},
+    {"nimtor-compose", NIMTOR_COMPOSE_BINARY},
+    {"nimtor-lsp", NIMTOR_LSP_BINARY},
 };
 
 // The page as a reader sees its words: "\-" is a plain dash.

@@ -25,11 +25,16 @@ check(status EQUAL 0 MESSAGE "cmake --install failed (${status}):\n${out}")
 set(nimtor "${PREFIX}/bin/nimtor${EXE_SUFFIX}")
 set(dis "${PREFIX}/bin/nimtor-dis${EXE_SUFFIX}")
 set(sim "${PREFIX}/bin/nimtor-sim${EXE_SUFFIX}")
-foreach(installed IN ITEMS "${nimtor}" "${dis}" "${sim}" "${PREFIX}/share/man/man1/nimtor.1"
+set(compose "${PREFIX}/bin/nimtor-compose${EXE_SUFFIX}")
+foreach(installed IN ITEMS "${nimtor}" "${dis}" "${sim}" "${compose}" "${PREFIX}/share/man/man1/nimtor.1"
                            "${PREFIX}/share/man/man1/nimtor-dis.1"
                            "${PREFIX}/share/man/man1/nimtor-sim.1"
+                           "${PREFIX}/share/man/man1/nimtor-compose.1"
                            "${PREFIX}/share/doc/nimtor/docs/engine.md"
-                           "${PREFIX}/share/doc/nimtor/docs/chaser.svg")
+                           "${PREFIX}/share/doc/nimtor/docs/compose.md"
+                           "${PREFIX}/share/doc/nimtor/docs/chaser.svg"
+                           "${PREFIX}/share/doc/nimtor/docs/heartbeat.svg"
+                           "${PREFIX}/share/doc/nimtor/examples/heartbeat.light")
   check(EXISTS "${installed}" MESSAGE "not installed: ${installed}")
 endforeach()
 file(READ "${PREFIX}/share/man/man1/nimtor.1" page)
@@ -93,6 +98,21 @@ check(status EQUAL 0 AND events STREQUAL expected
 file(READ "${PREFIX}/share/man/man1/nimtor-sim.1" page)
 string(FIND "${page}" ".TH NIMTOR-SIM 1" at)
 check(at EQUAL 0 MESSAGE "share/man/man1/nimtor-sim.1 is not the nimtor-sim manual page")
+
+# The installed composer turns the installed heartbeat into a program the installed assembler
+# takes without a warning.
+file(COPY "${PREFIX}/share/doc/nimtor/examples/heartbeat.light" DESTINATION "${work}")
+execute_process(COMMAND "${compose}" -q heartbeat.light WORKING_DIRECTORY "${work}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE console ERROR_VARIABLE errors)
+string(LENGTH "${console}${errors}" printed)
+check(status EQUAL 0 AND printed EQUAL 0 MESSAGE "installed nimtor-compose exited with ${status}:\n${console}${errors}")
+execute_process(COMMAND "${nimtor}" -q heartbeat.src WORKING_DIRECTORY "${work}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE console ERROR_VARIABLE errors)
+string(LENGTH "${errors}" warned)
+check(status EQUAL 0 AND warned EQUAL 0 MESSAGE "the composed heartbeat does not assemble cleanly:\n${console}${errors}")
+file(READ "${PREFIX}/share/man/man1/nimtor-compose.1" page)
+string(FIND "${page}" ".TH NIMTOR-COMPOSE 1" at)
+check(at EQUAL 0 MESSAGE "share/man/man1/nimtor-compose.1 is not the nimtor-compose manual page")
 
 # The installed documents: every link between them leads to an installed file.
 set(docdir "${PREFIX}/share/doc/nimtor")
