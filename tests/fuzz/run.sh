@@ -10,7 +10,7 @@ seconds="${1:-60}"
 build="${2:-$root/build/fuzz}"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/nimtor-fuzz.XXXXXX")"
 status=0
-for target in assemble operands sim compose; do
+for target in assemble operands sim compose lsp; do
   mkdir -p "$scratch/$target" "$scratch/findings"
   echo "fuzzing $target for ${seconds}s"
   if ! "$build/tests/fuzz/${target}_fuzz" "$scratch/$target" "$root/tests/fuzz/corpus/$target" \
