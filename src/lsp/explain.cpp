@@ -132,8 +132,10 @@ std::string explainInstruction(const Instruction& in, std::int64_t address,
     case Op::Int:
       return "interrupts the host, then goes on.";
     case Op::End:
-      return std::string(in.reset ? "sets the PWM to 0, " : "") +
-             (in.interrupt ? "interrupts the host, " : "") + "and stops the engine.";
+      if (in.reset && in.interrupt) return "sets the PWM to 0, interrupts the host and stops.";
+      if (in.reset) return "sets the PWM to 0 and stops.";
+      if (in.interrupt) return "interrupts the host and stops.";
+      return "stops.";
     case Op::Trigger: {
       std::string out;
       if (in.sendTo.engines != 0) out += "sends a trigger to " + sources({in.sendTo.engines, false});

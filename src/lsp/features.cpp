@@ -445,8 +445,12 @@ std::optional<std::string> formatLine(std::string_view source, const AnalyzedLin
   constexpr std::size_t kCommentColumn = 32;
   if (l.tokens.empty()) return std::string();  // a line of white space is an empty line
   if (l.tokens.size() == 1 && l.tokens[0].kind == TokenKind::Comment) return std::nullopt;
+  // Columns as an editor shows them: a character written in several bytes takes one.
   const auto padTo = [](std::string& out, std::size_t column) {
-    out.append(out.size() < column ? column - out.size() : 1, ' ');
+    const auto width = static_cast<std::size_t>(std::count_if(out.begin(), out.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+    out.append(width < column ? column - width : 1, ' ');
   };
   std::string line;
   std::vector<std::string_view> arguments;

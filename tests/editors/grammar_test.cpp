@@ -47,34 +47,52 @@ TEST(EditorGrammars, VsCodeNamesEveryStatement) {
   EXPECT_EQ(names, assemblerStatements());
 }
 
-// The Vim syntax file matches the statements in the groups \%(a\|b\|...\) of its
-// nimtorStatement and nimtorDirective rules, written over several continued lines.
+// The names in the groups \%(a\|b\|...\) of Vim patterns, written over several continued
+// lines ("'\n      \\ . '" joins two pieces of one pattern).
+std::set<std::string> vimGroupNames(std::string rules) {
+  for (std::size_t cut; (cut = rules.find("'\n")) != std::string::npos;)
+    rules.erase(cut, rules.find("'", cut + 1) - cut + 1);
+  std::set<std::string> names;
+  for (std::size_t open; (open = rules.find("\\%(")) != std::string::npos;) {
+    const std::size_t close = rules.find("\\)", open);
+    if (close == std::string::npos) {
+      ADD_FAILURE() << "a group without its end: " << rules.substr(open);
+      break;
+    }
+    const std::string group = rules.substr(open + 3, close - open - 3);
+    for (std::size_t at = 0; at <= group.size();) {
+      const std::size_t bar = std::min(group.find("\\|", at), group.size());
+      std::string name = group.substr(at, bar - at);
+      if (name.rfind("\\.", 0) == 0) name = name.substr(1);
+      // Anchors and character classes are no names.
+      if (name != "^" && name != "$" && name.find('[') == std::string::npos) names.insert(name);
+      at = bar + 2;
+    }
+    rules.erase(0, close + 2);
+  }
+  return names;
+}
+
+// The Vim syntax file matches the statements in its nimtorStatement and nimtorDirective rules.
 TEST(EditorGrammars, VimNamesEveryStatement) {
   const std::string syntax = fileText(NIMTOR_SOURCE_DIR "/editors/vim/syntax/nimtor.vim");
   const std::size_t from = syntax.find("syn match nimtorStatement");
   const std::size_t to = syntax.find('\n', syntax.find("syn match nimtorDirective"));
   ASSERT_NE(from, std::string::npos);
   ASSERT_NE(to, std::string::npos);
-  std::string rules;
-  for (std::size_t at = from; at < to; ++at) rules += syntax[at];
-  // Undo the line continuations: "'\n      \\ . '" joins two pieces of one pattern.
-  for (std::size_t cut; (cut = rules.find("'\n")) != std::string::npos;)
-    rules.erase(cut, rules.find("'", cut + 1) - cut + 1);
-  std::set<std::string> names;
-  for (std::size_t open; (open = rules.find("\\%(")) != std::string::npos;) {
-    const std::size_t close = rules.find("\\)", open);
-    ASSERT_NE(close, std::string::npos);
-    const std::string group = rules.substr(open + 3, close - open - 3);
-    for (std::size_t at = 0; at <= group.size();) {
-      const std::size_t bar = std::min(group.find("\\|", at), group.size());
-      std::string name = group.substr(at, bar - at);
-      if (name.rfind("\\.", 0) == 0) name = name.substr(1);
-      if (name != "^" && name.find('[') == std::string::npos) names.insert(name);
-      at = bar + 2;
-    }
-    rules.erase(0, close + 2);
-  }
-  EXPECT_EQ(names, assemblerStatements());
+  EXPECT_EQ(vimGroupNames(syntax.substr(from, to - from)), assemblerStatements());
+}
+
+// A .src file is taken for Nimtor when its first statement is one of the language's; Neovim
+// detects it with the same script as Vim.
+TEST(EditorGrammars, FileDetectionKnowsEveryStatement) {
+  const std::string vim = fileText(NIMTOR_SOURCE_DIR "/editors/vim/ftdetect/nimtor.vim");
+  const std::size_t from = vim.find("return l:rest =~#");
+  const std::size_t to = vim.find("endfor", from);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  EXPECT_EQ(vimGroupNames(vim.substr(from, to - from)), assemblerStatements());
+  EXPECT_EQ(fileText(NIMTOR_SOURCE_DIR "/editors/neovim/ftdetect/nimtor.vim"), vim);
 }
 
 }  // namespace

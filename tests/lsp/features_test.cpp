@@ -61,6 +61,7 @@ TEST(Features, Hover) {
       // 0007 is also the word of ramp 0, 7: what an engine would make of the row.
       {8, 9, "**07** `0007` data word; as a map row it lights LEDs 1, 2 and 3. Run by an "
              "engine, it moves the PWM up by 7 at once (its steps take no time), then goes on."},
+      {7, 9, "**06** `D000` the engine interrupts the host and stops."},
       {5, 17, "`ra`: each engine has its own"},
       {13, 9, "**0A** `E102` the engine sends a trigger to engine 1, then waits for a trigger "
               "from engine 2."},

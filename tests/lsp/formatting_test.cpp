@@ -70,6 +70,9 @@ TEST(Formatting, LayoutOfEachKindOfLine) {
       {" \t \n", "\n"},
       {"int foo ; bar\n", "        int     foo             ; bar\n"},
       {"top: ; only a comment\n", "top:                            ; only a comment\n"},
+      // Columns count characters, not bytes.
+      {"\xC3\xA9t\xC3\xA9: int ; \xC3\xA0\n",
+       "\xC3\xA9t\xC3\xA9:    int                     ; \xC3\xA0\n"},
       {"end\x1A  ld  ra,  1\n", "        end\x1A  ld  ra,  1\n"},  // nothing after Ctrl-Z is touched
   };
   for (const Row& r : rows) {
