@@ -1,9 +1,11 @@
-// The page's two calls. Assembly wires the same sinks as `nimtor --json --emit=c`, so
-// the page's JSON and downloads cannot drift from the command line's.
+// The page's calls. Assembly wires the same sinks as `nimtor --json --emit=c`, so the
+// page's JSON and downloads cannot drift from the command line's.
 #include "api/playground.hpp"
 
+#include <limits>
 #include <sstream>
 
+#include "asm/mnemonics.hpp"
 #include "asm/report.hpp"
 #include "output/c_header.hpp"
 #include "output/program_files.hpp"
@@ -29,8 +31,48 @@ AssembledSource assembleSource(std::string_view source, std::string_view name) {
   const std::string base = changeFileExt(name, "");
   writeCHeader(header, program, base.substr(base.find_last_of('/') + 1), name);
   writeJsonDocument(document, analysis, source, name);
+  const std::string reason = analysis.faultReason();
+  const Json run = {{"runs", reason.empty()},
+                    {"reason", reason},
+                    {"starts", reason.empty() ? Json(sim::engineStarts(program)) : Json::array()}};
   return {std::move(document).str(), std::move(object).str(), std::move(list).str(),
-          std::move(binary).str(), std::move(header).str()};
+          std::move(binary).str(),   std::move(header).str(), dumpJson(run)};
+}
+
+namespace {
+
+// The rows that direct the assembler rather than give the engines a statement.
+bool isDirective(const Mnemonic& m) {
+  return m.encode == encodeSegment || m.encode == encodeDs || m.encode == encodeDw;
+}
+
+}  // namespace
+
+std::string factsJson() {
+  Json outputs = Json::array();
+  for (std::size_t o = 0; o < sim::kOutputCount; ++o)
+    outputs.push_back({{"name", sim::kOutputNames[o]},
+                       {"lane", sim::laneName(o)},
+                       {"colour", sim::kOutputColours[o]}});
+  Json statements = Json::array();
+  for (const Mnemonic& m : kMnemonics)
+    statements.push_back({{"mnemonic", m.text}, {"usage", m.usage}, {"directive", isDirective(m)}});
+  const RunLimits limits;
+  const Json facts = {
+      {"memoryWords", kMemoryWords},
+      {"ticksPerSecond", sim::kTicksPerSecond},
+      {"engines", sim::kMaxEngines},
+      {"outputs", outputs},
+      {"variables", kVariableNames},
+      {"statements", statements},
+      {"run",
+       {{"longestSeconds", sim::kMaxSeconds},
+        {"largestRd", std::numeric_limits<decltype(sim::Options::rd)>::max()},
+        {"rows", limits.rows},
+        {"events", limits.events},
+        {"pageBudget", kPageRunBudget}}},
+  };
+  return dumpJson(facts) + "\n";
 }
 
 namespace {
