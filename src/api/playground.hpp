@@ -39,9 +39,11 @@ struct RunLimits {
 };
 
 // The work (sim::Options::budget) of a run the page makes within a keystroke, so that the
-// keystroke's own frame shows it: a few milliseconds of WebAssembly. A run that needs more
-// goes to the page's worker, which has no budget but a time limit.
-inline constexpr std::int64_t kPageRunBudget = 400'000;
+// keystroke's own frame shows it: at most a few milliseconds of WebAssembly, where a unit
+// of work costs most when it is a tick that changes an output. sync.src's 60 s take about
+// 95 000. A run that needs more goes to the page's worker, which has no budget but a time
+// limit.
+inline constexpr std::int64_t kPageRunBudget = 200'000;
 
 // The facts the page would otherwise repeat, as JSON: the memory, the tick rate, the
 // engines, the outputs with their names and colours, the variables, every statement and
