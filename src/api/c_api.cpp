@@ -70,7 +70,10 @@ std::uint8_t* nimtor_run(const std::uint16_t* words, std::size_t wordCount,
       nimtor::api::runProgram(image, engineStarts, options, {maxRows, maxEvents});
   if (run.result.end == nimtor::sim::RunEnd::Budget) return packParts({});
   std::vector<double> ticks(run.ticks.begin(), run.ticks.end());
-  return packParts({nimtor::api::runSummaryJson(run), bytesOf(ticks), bytesOf(run.levels)});
+  static_assert(sizeof(nimtor::sim::Levels) == nimtor::sim::kOutputCount, "rows are packed");
+  std::vector<std::uint8_t> lit(run.lit.begin(), run.lit.end());
+  return packParts(
+      {nimtor::api::runSummaryJson(run), bytesOf(ticks), bytesOf(run.levels), bytesOf(lit)});
 }
 
 void nimtor_free(std::uint8_t* block) {

@@ -19,7 +19,8 @@ std::uint8_t* nimtor_assemble(const char* source, std::size_t size, const char* 
 
 // `words`: the program words from address 0 (past `wordCount`, 0); `starts`: engine 1's
 // start first. Parts: the summary JSON, the row ticks (doubles), the row levels (ten bytes
-// a row). With a `budget` (0: none) that the run spends, no parts: it does not fit.
+// a row), and a byte per output, 1 when it is above 0 in some row. With a `budget` (0:
+// none) that the run spends, no parts: it does not fit.
 std::uint8_t* nimtor_run(const std::uint16_t* words, std::size_t wordCount,
                          const std::int32_t* starts, std::size_t startCount, double seconds,
                          std::uint32_t rd, const double* triggers, std::size_t triggerCount,

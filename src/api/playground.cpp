@@ -88,7 +88,9 @@ class Recorder : public sim::Observer {
       return;
     }
     run_.ticks.push_back(tick);
-    run_.levels.insert(run_.levels.end(), levels.begin(), levels.end());
+    // Whole rows: inserting each row's ten bytes as a range called memcpy, a good part of
+    // a busy run's time.
+    run_.levels.push_back(levels);
   }
   void event(const sim::Event& event) override {
     ++run_.eventCount;
@@ -110,6 +112,11 @@ RunRecord runProgram(const ProgramWords& words, std::span<const std::int64_t> st
   RunRecord run;
   Recorder recorder(run, limits);
   run.result = sim::simulate(words, starts, options, recorder);
+  // Once over the rows at the end: the same test as each row came was no cheaper.
+  sim::Levels seen{};
+  for (const sim::Levels& row : run.levels)
+    for (std::size_t o = 0; o < row.size(); ++o) seen[o] |= row[o];
+  for (std::size_t o = 0; o < seen.size(); ++o) run.lit[o] = seen[o] != 0;
   return run;
 }
 

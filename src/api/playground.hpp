@@ -5,6 +5,7 @@
 // never holds more than it can draw.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -54,7 +55,8 @@ struct RunRecord {
   // Row i: the levels of the ten outputs (LED 1 first) from ticks[i] on; the rows of the
   // outputs file, tick 0 first.
   std::vector<std::int64_t> ticks;
-  std::vector<std::uint8_t> levels;
+  std::vector<sim::Levels> levels;
+  std::array<bool, sim::kOutputCount> lit{};  // outputs above 0 in some row
   std::vector<sim::Event> events;
   std::int64_t eventCount = 0;
   // The tick of the first row dropped: the rows tell the levels before it only.

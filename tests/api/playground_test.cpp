@@ -174,9 +174,7 @@ std::string csvOf(const api::RunRecord& run) {
     // The writer hands its last block to the stream when it ends.
     sim::OutputCsv csv(out);
     for (std::size_t i = 0; i < run.ticks.size(); ++i) {
-      sim::Levels levels{};
-      std::memcpy(levels.data(), &run.levels[i * sim::kOutputCount], sim::kOutputCount);
-      csv.outputs(run.ticks[i], levels);
+      csv.outputs(run.ticks[i], run.levels[i]);
     }
   }
   return out.str();
@@ -235,13 +233,14 @@ TEST(CApi, RunHandsOverRowsAndOptions) {
   const std::vector<std::string> parts =
       partsOf(nimtor_run(p.words.data(), p.words.size(), starts.data(), starts.size(), 2, 77,
                          triggers, 1, 100, 100, 0));
-  ASSERT_EQ(parts.size(), 3u);
+  ASSERT_EQ(parts.size(), 4u);
   ASSERT_EQ(parts[1].size(), 2 * sizeof(double));
   double ticks[2];
   std::memcpy(ticks, parts[1].data(), sizeof ticks);
   EXPECT_EQ(ticks[0], 0);
   EXPECT_EQ(ticks[1], 2048);
   EXPECT_EQ(parts[2], std::string(19, '\0') + "M");  // aux at 77 from tick 2048
+  EXPECT_EQ(parts[3], std::string(9, '\0') + "\1");  // only aux ever lights
   EXPECT_NE(parts[0].find("\"end\":\"every engine stopped at 1.0000 s\""), std::string::npos)
       << parts[0];
 }
@@ -255,7 +254,7 @@ TEST(CApi, RunWithinABudget) {
                               nullptr, 0, 1000, 1000, budget));
   };
   const std::vector<std::string> whole = runWith(0);
-  ASSERT_EQ(whole.size(), 3u);
+  ASSERT_EQ(whole.size(), 4u);
   EXPECT_EQ(runWith(1000), whole);
   EXPECT_EQ(runWith(10), std::vector<std::string>{});
 }

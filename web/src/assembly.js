@@ -71,17 +71,6 @@ export function runForPage(module, facts, program, options, budget) {
   const t0 = performance.now();
   const { rows, events } = facts.run;
   const result = run(module, program.words, program.starts, options, { rows, events, budget });
-  if (result === null) return null;
-  const outputs = facts.outputs.length;
-  result.lit = [];
-  for (let output = 0; output < outputs; output++) {
-    for (let i = output; i < result.levels.length; i += outputs) {
-      if (result.levels[i] > 0) {
-        result.lit.push(output);
-        break;
-      }
-    }
-  }
-  result.ms = performance.now() - t0;
+  if (result !== null) result.ms = performance.now() - t0;
   return result;
 }

@@ -13,7 +13,7 @@ import { createEditor, createListingView, replaceText, showAssembly } from './ed
 import { Chart } from './chart.js';
 import { Player } from './player.js';
 import { el } from './dom.js';
-import { facts as factsOf } from './nimtor.js';
+import { facts as factsOf, recycle } from './nimtor.js';
 import { runFields } from './options.js';
 import { fragmentOf, longestFragment, stateOf } from './share.js';
 import { download, showEngines, showListing, showRunText, showSummary } from './views.js';
@@ -143,9 +143,17 @@ async function main() {
     });
   };
 
+  // The run the page shows, `run` or none: the one it replaces is no longer drawn, and its
+  // buffers take the next run's rows.
+  const setShownRun = (run) => {
+    if (run === null) player.clear();
+    else player.setRun(run);
+    if (shownRun !== run) recycle(shownRun);
+    shownRun = run;
+  };
+
   const failed = (message) => {
-    player.clear();
-    shownRun = null;
+    setShownRun(null);
     shownKey = null;
     showEngines(null, segments);
     $('failure').textContent = message;
@@ -157,11 +165,10 @@ async function main() {
 
   const showRun = (key, run) => {
     shownKey = key;
-    shownRun = run;
     if ($('failure').textContent !== '') $('failure').textContent = '';
     showEngines(run, segments);
     showRunText(run, '', facts, (tick) => player.seek(tick));
-    player.setRun(run);
+    setShownRun(run);
   };
 
   const showAssembled = (update, assembly) => {
@@ -188,8 +195,7 @@ async function main() {
     if (key !== failedKey && $('failure').textContent !== '') $('failure').textContent = '';
     if (key === null) {
       shownKey = null;
-      shownRun = null;
-      player.clear();
+      setShownRun(null);
       showEngines(null, segments);
       showRunText(null, assembly.runNote, facts);
       settled(update);
