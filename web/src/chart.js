@@ -177,18 +177,23 @@ export class Chart {
     const ratio = window.devicePixelRatio || 1;
     const width = this.width;
     const height = margin.top + margin.bottom + Math.max(this.lanes.length, 1) * (laneHeight + laneGap);
+    let resized = false;
     for (const canvas of [this.base, this.overlay]) {
       if (canvas.width === Math.round(width * ratio) && canvas.height === Math.round(height * ratio)) continue;
       canvas.width = Math.round(width * ratio);
       canvas.height = Math.round(height * ratio);
       canvas.style.width = `${width}px`;
       canvas.style.height = `${height}px`;
+      resized = true;
     }
     this.height = height;
     const g = this.base.getContext('2d');
+    // Setting the font makes the browser work out the page's styles there and then, in the
+    // middle of an update; it holds until a new size resets the canvas.
+    if (resized || !this.fontSet) g.font = '12px system-ui, sans-serif';
+    this.fontSet = true;
     g.setTransform(ratio, 0, 0, ratio, 0, 0);
     g.clearRect(0, 0, width, height);
-    g.font = '12px system-ui, sans-serif';
     g.fillStyle = '#333';
     if (!this.run || this.lanes.length === 0) {
       g.fillText(this.run ? 'No output lights in this run.' : 'No run.', margin.left, margin.top + 22);
@@ -255,23 +260,38 @@ export class Chart {
       g.fillStyle = '#222';
       g.fillText(this.outputs[output].lane, 6, top + laneHeight / 2 + 4);
       g.fillStyle = this.outputs[output].colour;
-      // The area under the highest level, then the line through each column's range.
+      // The area under the highest level, then the line through each column's range; a
+      // run of equal columns is one rectangle, as a level mostly holds for many columns.
       g.globalAlpha = 0.25;
       g.beginPath();
-      for (let c = 0; c < columns; c++) {
-        if (high[k][c] > 0) g.rect(margin.left + c * w, y(high[k][c]), w, top + laneHeight - y(high[k][c]));
+      for (let c = 0, end; c < columns; c = end) {
+        const h = high[k][c];
+        for (end = c + 1; end < columns && high[k][end] === h;) end++;
+        if (h > 0) g.rect(margin.left + c * w, y(h), (end - c) * w, top + laneHeight - y(h));
       }
       g.fill();
       g.globalAlpha = 1;
       g.beginPath();
       let before = -1;
+      let span = null; // the columns from `from` on with the range a..b
+      const close = (end) => {
+        if (span) g.rect(margin.left + span.from * w, y(span.b) - w, (end - span.from) * w, y(span.a) - y(span.b) + 2 * w);
+        span = null;
+      };
       for (let c = 0; c < columns; c++) {
-        if (low[k][c] < 0) continue;
+        if (low[k][c] < 0) {
+          close(c);
+          continue;
+        }
         const a = before < 0 ? low[k][c] : Math.min(low[k][c], before);
         const b = before < 0 ? high[k][c] : Math.max(high[k][c], before);
-        g.rect(margin.left + c * w, y(b) - w, w, y(a) - y(b) + 2 * w);
+        if (!span || span.a !== a || span.b !== b) {
+          close(c);
+          span = { from: c, a, b };
+        }
         before = last[k][c];
       }
+      close(columns);
       g.fill();
     });
   }

@@ -165,24 +165,12 @@ async function main() {
 
   const showRun = (key, run) => {
     shownKey = key;
+    setShownRun(run);
     if ($('failure').textContent !== '') $('failure').textContent = '';
     showEngines(run, segments);
     showRunText(run, '', facts, (tick) => player.seek(tick));
-    setShownRun(run);
   };
 
-  const showAssembled = (update, assembly) => {
-    const t0 = performance.now();
-    setDownloads({ base: update.name.replace(/\.src$/, ''), src: encoder.encode(update.text), ...assembly.files });
-    segments = assembly.segments;
-    showSummary(assembly, facts);
-    showAssembly(editor, assembly.cells, assembly.diagnostics);
-    showListing(listing, assembly.files.lst);
-    showEngines(shownRun, segments);
-    Object.assign(update.timings, {
-      assemble: assembly.timings.assemble, views: assembly.timings.views, show: performance.now() - t0,
-    });
-  };
 
   let worker;
   // After an assembly: the run it needs, unless the page shows it already or `run` is it.
@@ -221,12 +209,30 @@ async function main() {
     }
   };
 
+  // An assembly and its run on the page. The editor's marks and the chart first: a change
+  // to the marks makes the editor read the page's layout there and then, and the chart's
+  // text its styles, which costs least while the rest of the page is as it was drawn.
+  const showAnswer = (update, assembly, run) => {
+    const t0 = performance.now();
+    segments = assembly.segments;
+    showAssembly(editor, assembly.cells, assembly.diagnostics);
+    const t1 = performance.now();
+    toRun(update, assembly, run);
+    const t2 = performance.now();
+    setDownloads({ base: update.name.replace(/\.src$/, ''), src: encoder.encode(update.text), ...assembly.files });
+    showSummary(assembly, facts);
+    showListing(listing, assembly.files.lst);
+    showEngines(shownRun, segments);
+    Object.assign(update.timings, {
+      assemble: assembly.timings.assemble, views: assembly.timings.views,
+      show: t1 - t0 + performance.now() - t2,
+    });
+  };
+
   const assembleHere = (update) => {
     if (update !== current) return;
     update.timings.where = 'page';
-    const assembly = assembleForPage(here, update.text, update.name);
-    showAssembled(update, assembly);
-    toRun(update, assembly, null);
+    showAnswer(update, assembleForPage(here, update.text, update.name), null);
   };
 
   const onReply = (reply, request) => {
@@ -235,8 +241,7 @@ async function main() {
       if (request.update !== current) return;
       const update = current;
       Object.assign(update.timings, { where: 'worker', ...workerTimes(request, reply) });
-      showAssembled(update, reply.assembly);
-      toRun(update, reply.assembly, reply.run ?? null);
+      showAnswer(update, reply.assembly, reply.run ?? null);
     } else if (request.key === wantedKey) {
       const t0 = performance.now();
       showRun(request.key, reply.run);

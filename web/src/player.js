@@ -39,16 +39,18 @@ export class Player {
     return Number(this.controls.speed.value);
   }
 
-  // A new run keeps the time where it was, so an edit does not throw the viewer back.
+  // A new run keeps the time where it was, so an edit does not throw the viewer back. The
+  // chart first: its text makes the browser work out the page's styles at once, which costs
+  // least before the controls change.
   setRun(run) {
     this.run = run;
     const { lastTick, cutAt } = run.summary;
     this.endTick = cutAt === null ? lastTick : Math.min(lastTick, cutAt - 1);
+    this.chart.setRun(run, this.endTick);
     this.controls.slider.max = String(this.endTick);
     this.controls.slider.disabled = false;
     this.controls.play.disabled = false;
     this.controls.restart.disabled = false;
-    this.chart.setRun(run, this.endTick);
     this.seek(Math.min(this.tick, this.endTick));
   }
 
