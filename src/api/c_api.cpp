@@ -3,6 +3,7 @@
 // could reuse.
 #include "api/c_api.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -42,28 +43,37 @@ std::string_view bytesOf(const std::vector<T>& values) {
 
 extern "C" {
 
+std::uint8_t* nimtor_facts() {
+  return packParts({nimtor::api::factsJson()});
+}
+
 std::uint8_t* nimtor_assemble(const char* source, std::size_t size, const char* name,
                               std::size_t nameSize) {
   const nimtor::api::AssembledSource a =
       nimtor::api::assembleSource({source, size}, {name, nameSize});
-  return packParts({a.json, a.object, a.list, a.binary, a.header});
+  return packParts({a.json, a.object, a.list, a.binary, a.header, a.run});
 }
 
-std::uint8_t* nimtor_run(const std::uint16_t* words, const std::int32_t* starts,
-                         std::size_t startCount, double seconds, std::uint32_t rd,
-                         const double* triggers, std::size_t triggerCount, std::uint32_t maxRows,
-                         std::uint32_t maxEvents) {
+std::uint8_t* nimtor_run(const std::uint16_t* words, std::size_t wordCount,
+                         const std::int32_t* starts, std::size_t startCount, double seconds,
+                         std::uint32_t rd, const double* triggers, std::size_t triggerCount,
+                         std::uint32_t maxRows, std::uint32_t maxEvents, std::uint32_t budget) {
   nimtor::ProgramWords image{};
-  std::memcpy(image.data(), words, sizeof image);
+  std::copy_n(words, std::min(wordCount, image.size()), image.begin());
   const std::vector<std::int64_t> engineStarts(starts, starts + startCount);
   nimtor::sim::Options options;
   options.seconds = seconds;
   options.rd = static_cast<std::uint8_t>(rd);
   options.triggerAt.assign(triggers, triggers + triggerCount);
+  if (budget != 0) options.budget = budget;
   const nimtor::api::RunRecord run =
       nimtor::api::runProgram(image, engineStarts, options, {maxRows, maxEvents});
+  if (run.result.end == nimtor::sim::RunEnd::Budget) return packParts({});
   std::vector<double> ticks(run.ticks.begin(), run.ticks.end());
-  return packParts({nimtor::api::runSummaryJson(run), bytesOf(ticks), bytesOf(run.levels)});
+  static_assert(sizeof(nimtor::sim::Levels) == nimtor::sim::kOutputCount, "rows are packed");
+  std::vector<std::uint8_t> lit(run.lit.begin(), run.lit.end());
+  return packParts(
+      {nimtor::api::runSummaryJson(run), bytesOf(ticks), bytesOf(run.levels), bytesOf(lit)});
 }
 
 void nimtor_free(std::uint8_t* block) {

@@ -1,4 +1,4 @@
-// The WebAssembly module's exports: the two calls of api/playground.hpp over plain
+// The WebAssembly module's exports: the calls of api/playground.hpp over plain
 // pointers and lengths, since the page hands over bytes (NULs and all) and needs bytes
 // back for its downloads. Each call returns one block from malloc that the caller frees
 // with nimtor_free: a count N, N part lengths, then the parts one after another; counts
@@ -10,16 +10,21 @@
 
 extern "C" {
 
-// Parts: the JSON document, the .hex, .lst, .bin and .h files.
+// One part: the facts JSON (api::factsJson).
+std::uint8_t* nimtor_facts();
+
+// Parts: the JSON document, the .hex, .lst, .bin and .h files, and whether it runs (JSON).
 std::uint8_t* nimtor_assemble(const char* source, std::size_t size, const char* name,
                               std::size_t nameSize);
 
-// `words`: the 96 program words; `starts`: engine 1's start first. Parts: the summary
-// JSON, the row ticks (doubles), the row levels (ten bytes a row).
-std::uint8_t* nimtor_run(const std::uint16_t* words, const std::int32_t* starts,
-                         std::size_t startCount, double seconds, std::uint32_t rd,
-                         const double* triggers, std::size_t triggerCount, std::uint32_t maxRows,
-                         std::uint32_t maxEvents);
+// `words`: the program words from address 0 (past `wordCount`, 0); `starts`: engine 1's
+// start first. Parts: the summary JSON, the row ticks (doubles), the row levels (ten bytes
+// a row), and a byte per output, 1 when it is above 0 in some row. With a `budget` (0:
+// none) that the run spends, no parts: it does not fit.
+std::uint8_t* nimtor_run(const std::uint16_t* words, std::size_t wordCount,
+                         const std::int32_t* starts, std::size_t startCount, double seconds,
+                         std::uint32_t rd, const double* triggers, std::size_t triggerCount,
+                         std::uint32_t maxRows, std::uint32_t maxEvents, std::uint32_t budget);
 
 void nimtor_free(std::uint8_t* block);
 }

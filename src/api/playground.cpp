@@ -1,9 +1,11 @@
-// The page's two calls. Assembly wires the same sinks as `nimtor --json --emit=c`, so
-// the page's JSON and downloads cannot drift from the command line's.
+// The page's calls. Assembly wires the same sinks as `nimtor --json --emit=c`, so the
+// page's JSON and downloads cannot drift from the command line's.
 #include "api/playground.hpp"
 
+#include <limits>
 #include <sstream>
 
+#include "asm/mnemonics.hpp"
 #include "asm/report.hpp"
 #include "output/c_header.hpp"
 #include "output/program_files.hpp"
@@ -29,8 +31,48 @@ AssembledSource assembleSource(std::string_view source, std::string_view name) {
   const std::string base = changeFileExt(name, "");
   writeCHeader(header, program, base.substr(base.find_last_of('/') + 1), name);
   writeJsonDocument(document, analysis, source, name);
+  const std::string reason = analysis.faultReason();
+  const Json run = {{"runs", reason.empty()},
+                    {"reason", reason},
+                    {"starts", reason.empty() ? Json(sim::engineStarts(program)) : Json::array()}};
   return {std::move(document).str(), std::move(object).str(), std::move(list).str(),
-          std::move(binary).str(), std::move(header).str()};
+          std::move(binary).str(),   std::move(header).str(), dumpJson(run)};
+}
+
+namespace {
+
+// The rows that direct the assembler rather than give the engines a statement.
+bool isDirective(const Mnemonic& m) {
+  return m.encode == encodeSegment || m.encode == encodeDs || m.encode == encodeDw;
+}
+
+}  // namespace
+
+std::string factsJson() {
+  Json outputs = Json::array();
+  for (std::size_t o = 0; o < sim::kOutputCount; ++o)
+    outputs.push_back({{"name", sim::kOutputNames[o]},
+                       {"lane", sim::laneName(o)},
+                       {"colour", sim::kOutputColours[o]}});
+  Json statements = Json::array();
+  for (const Mnemonic& m : kMnemonics)
+    statements.push_back({{"mnemonic", m.text}, {"usage", m.usage}, {"directive", isDirective(m)}});
+  const RunLimits limits;
+  const Json facts = {
+      {"memoryWords", kMemoryWords},
+      {"ticksPerSecond", sim::kTicksPerSecond},
+      {"engines", sim::kMaxEngines},
+      {"outputs", outputs},
+      {"variables", kVariableNames},
+      {"statements", statements},
+      {"run",
+       {{"longestSeconds", sim::kMaxSeconds},
+        {"largestRd", std::numeric_limits<decltype(sim::Options::rd)>::max()},
+        {"rows", limits.rows},
+        {"events", limits.events},
+        {"pageBudget", kPageRunBudget}}},
+  };
+  return dumpJson(facts) + "\n";
 }
 
 namespace {
@@ -46,7 +88,9 @@ class Recorder : public sim::Observer {
       return;
     }
     run_.ticks.push_back(tick);
-    run_.levels.insert(run_.levels.end(), levels.begin(), levels.end());
+    // Whole rows: inserting each row's ten bytes as a range called memcpy, a good part of
+    // a busy run's time.
+    run_.levels.push_back(levels);
   }
   void event(const sim::Event& event) override {
     ++run_.eventCount;
@@ -68,6 +112,11 @@ RunRecord runProgram(const ProgramWords& words, std::span<const std::int64_t> st
   RunRecord run;
   Recorder recorder(run, limits);
   run.result = sim::simulate(words, starts, options, recorder);
+  // Once over the rows at the end: the same test as each row came was no cheaper.
+  sim::Levels seen{};
+  for (const sim::Levels& row : run.levels)
+    for (std::size_t o = 0; o < row.size(); ++o) seen[o] |= row[o];
+  for (std::size_t o = 0; o < seen.size(); ++o) run.lit[o] = seen[o] != 0;
   return run;
 }
 

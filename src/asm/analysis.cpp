@@ -175,6 +175,13 @@ const AnalyzedLine* Analysis::lineAt(std::size_t offset) const {
   return &*(it - 1);
 }
 
+std::string Analysis::faultReason() const {
+  if (errors > 0) return "the source has errors";
+  if (used > kMemoryWords)
+    return "the program needs more than " + std::to_string(kMemoryWords) + " words";
+  return "";
+}
+
 const Symbol* Analysis::label(std::string_view name) const {
   return find(labels, name);
 }

@@ -106,6 +106,8 @@ struct Analysis {
   const Symbol* segment(std::string_view name) const;
   // Errors, or a program larger than the memory.
   bool faulty() const { return errors > 0 || used > kMemoryWords; }
+  // Why a faulty program is not run ("the source has errors"); empty when it is not.
+  std::string faultReason() const;
 };
 
 struct AssemblyOptions {

@@ -376,10 +376,7 @@ Loaded assembleSource(const Command& command, std::string_view name, std::string
   if (report.failed()) {
     const nimtor::Analysis& analysis = report.analysis();
     std::cerr << console.str() << "nimtor-sim: " << name << ": not run: "
-              << (analysis.errors > 0    ? "the source has errors"
-                  : analysis.faulty()    ? "the program needs more than 96 words"
-                                         : "warnings treated as errors")
-              << '\n'
+              << (analysis.faulty() ? analysis.faultReason() : "warnings treated as errors") << '\n'
               << std::flush;
     return kExitErrors;
   }

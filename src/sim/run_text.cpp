@@ -101,6 +101,8 @@ std::string runEndText(const RunResult& result) {
       return "every engine stopped" + when;
     case RunEnd::Deadlock:
       return "deadlock" + when + ": every engine left waits for triggers";
+    case RunEnd::Budget:
+      return "stopped" + when + ": the run's budget of work was spent";
   }
   return "";
 }

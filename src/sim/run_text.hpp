@@ -18,6 +18,10 @@ std::string decimalText(std::int64_t units, int decimals);
 
 // "LED 1" to "LED 9", "aux".
 std::string laneName(std::size_t output);
+// The colour of each output in every picture of a run (LED 1 first), as SVG and CSS write it.
+inline constexpr const char* kOutputColours[kOutputCount] = {
+    "#d62728", "#2ca02c", "#1f77b4", "#ff7f0e", "#9467bd",
+    "#8c564b", "#e377c2", "#7f7f7f", "#17becf", "#bcbd22"};
 
 struct AxisMark {
   double seconds = 0;

@@ -66,6 +66,7 @@ class Machine {
           Observer& observer)
       : words_(words),
         lastTick_(lastTickOf(options.seconds)),
+        budget_(options.budget.value_or(kNever)),
         observer_(observer),
         wantsState_(observer.wantsState()) {
     for (std::size_t a = 0; a < code_.size(); ++a) code_[a] = decode(words[a]);
@@ -95,6 +96,7 @@ class Machine {
         due = true;
       }
       if (endSteps()) due = true;
+      ++work_;
       bool progress = due;
       while (progress) {
         progress = false;
@@ -110,6 +112,7 @@ class Machine {
         return finish(RunEnd::Deadlock, now_);
       }
       if (next > lastTick_) return finish(RunEnd::TimeUp, lastTick_);
+      if (work_ >= budget_) return finish(RunEnd::Budget, now_);
       now_ = next;
     }
   }
@@ -181,6 +184,7 @@ class Machine {
       } else {
         execute(e, code_[a]);
         ++e.runThisTick;
+        ++work_;
         const StatementRun run{now_,
                                e.number,
                                static_cast<std::int64_t>(a),
@@ -461,6 +465,8 @@ class Machine {
   std::size_t nextTrigger_ = 0;
   std::int64_t nextStepEnd_ = kNever;  // as endSteps() left it
   std::int64_t lastTick_ = 0;
+  const std::int64_t budget_;
+  std::int64_t work_ = 0;  // ticks visited and statements run
   std::int64_t now_ = 0;
   Observer& observer_;
   const bool wantsState_;
@@ -490,10 +496,10 @@ std::int64_t lastTickOf(double seconds) {
   return ticks < 0 ? 0 : static_cast<std::int64_t>(ticks);
 }
 
-std::vector<std::int64_t> engineStarts(const ProgramFile& file) {
+std::vector<std::int64_t> engineStarts(const Program& program) {
   std::vector<std::int64_t> starts;
-  for (std::size_t k = 0; k < std::min(file.segments.size(), kMaxEngines); ++k)
-    starts.push_back(file.segments[k].address);
+  for (std::size_t k = 0; k < std::min(program.segments.size(), kMaxEngines); ++k)
+    starts.push_back(program.segments[k].address);
   return starts;
 }
 

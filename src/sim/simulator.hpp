@@ -36,6 +36,11 @@ struct Options {
   double seconds = 10;            // the run ends after the last tick at or below this time
   std::uint8_t rd = 0;            // the shared rd at the start
   std::vector<double> triggerAt;  // seconds at which the external trigger e is latched
+  // The most work the run may do, in ticks visited plus statements run; when it is spent
+  // the run stops with RunEnd::Budget. A caller that must answer at once (the page, within
+  // a keystroke) runs with one and hands a run that does not fit to where time is no issue.
+  // A tick is never cut short, so a run may overshoot by one tick's statements.
+  std::optional<std::int64_t> budget;
 };
 
 // The tick nearest to `seconds`, a half tick up.
@@ -43,8 +48,8 @@ std::int64_t tickAt(double seconds);
 // The last tick at or below `seconds`, 0 at least.
 std::int64_t lastTickOf(double seconds);
 
-// Engine k runs the k-th segment of the program file's table order (sorted by name).
-std::vector<std::int64_t> engineStarts(const ProgramFile& file);
+// Engine k runs the k-th segment of the program's table order (sorted by name).
+std::vector<std::int64_t> engineStarts(const Program& program);
 
 enum class EventKind : std::uint8_t {
   Interrupt,
@@ -118,7 +123,12 @@ struct EngineEnding {
   friend bool operator==(const EngineEnding&, const EngineEnding&) = default;
 };
 
-enum class RunEnd : std::uint8_t { TimeUp, AllStopped, Deadlock };
+enum class RunEnd : std::uint8_t {
+  TimeUp,
+  AllStopped,
+  Deadlock,
+  Budget,  // Options::budget was spent: the run is incomplete
+};
 
 struct RunResult {
   std::vector<EngineEnding> engines;  // engine 1 first

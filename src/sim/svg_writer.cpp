@@ -25,9 +25,6 @@ constexpr double kLabelRowHeight = 14;
 constexpr double kLaneHeight = 56;
 constexpr double kLaneGap = 12;
 constexpr double kCharWidth = 6.2;  // of the 11-pixel label font, for overlap checks
-constexpr const char* kColours[kOutputCount] = {"#d62728", "#2ca02c", "#1f77b4", "#ff7f0e",
-                                                "#9467bd", "#8c564b", "#e377c2", "#7f7f7f",
-                                                "#17becf", "#bcbd22"};
 
 // A coordinate with at most one decimal, locale-free.
 std::string num(double v) {
@@ -216,9 +213,9 @@ void writeSvg(std::ostream& out, const Recording& recording, const SvgOptions& o
     const double top = lanesTop + static_cast<double>(i) * (kLaneHeight + kLaneGap);
     const std::vector<LevelChange>& lane = recording.lanes[lit[i]];
     if (static_cast<double>(lane.size()) <= 2 * plot.width)
-      exactLane(svg, lane, plot, top, kColours[lit[i]]);
+      exactLane(svg, lane, plot, top, kOutputColours[lit[i]]);
     else
-      bandLane(svg, recording, lit[i], plot, top, kColours[lit[i]]);
+      bandLane(svg, recording, lit[i], plot, top, kOutputColours[lit[i]]);
   }
 
   // The time axis.

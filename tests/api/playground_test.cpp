@@ -7,10 +7,14 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "api/c_api.h"
 #include "api/playground.hpp"
+#include "asm/mnemonics.hpp"
+#include "disasm/program_file.hpp"
+#include "runtime/json.hpp"
 #include "runtime/text.hpp"
 #include "sim/output_csv.hpp"
 #include "sim/program.hpp"
@@ -35,6 +39,10 @@ std::vector<std::pair<std::string, std::string>> comparedSources() {
   sources.emplace_back("full.1.src", ".segment z\n  ds 95\n  int\n  int\n  end\n");
   return sources;
 }
+
+constexpr std::string_view kBlink =
+    ".segment main\n  mux_sel 1\nL: set_pwm 255\n  wait 0.25\n  set_pwm 0\n  wait 0.25\n"
+    "  branch 10, L\n  end\n";
 
 TEST(AssembleSource, EqualsTheCommandLine) {
   for (const auto& [name, source] : comparedSources()) {
@@ -73,13 +81,90 @@ TEST(CApi, AssembleHandsOverEveryByte) {
   const api::AssembledSource a = api::assembleSource(source, "n.src");
   const std::vector<std::string> parts =
       partsOf(nimtor_assemble(source.data(), source.size(), "n.src", 5));
-  ASSERT_EQ(parts.size(), 5u);
+  ASSERT_EQ(parts.size(), 6u);
   EXPECT_EQ(parts[0], a.json);
   EXPECT_EQ(parts[1], a.object);
   EXPECT_EQ(parts[2], a.list);
   EXPECT_EQ(parts[3], a.binary);
   EXPECT_EQ(parts[4], a.header);
+  EXPECT_EQ(parts[5], a.run);
   EXPECT_NE(a.list.find(std::string("int\0x", 5)), std::string::npos);
+}
+
+// Whether the page runs a source is what nimtor-sim does with it, and the engines start
+// where the program file the page downloads says.
+TEST(AssembleSource, RunsWhatNimtorSimRuns) {
+  struct Row {
+    std::string_view name;
+    std::string source;
+    std::string_view reason;  // empty: it runs
+    std::vector<std::int64_t> starts;
+  };
+  const std::vector<Row> rows = {
+      {"blink", std::string(kBlink), "", {0}},
+      {"warning", ".segment a\n  ld ra, 0x80\n  end\n", "", {0}},
+      // Engines take the segments in name order, and there are three.
+      {"four",
+       ".segment d\n  int\n  end\n.segment b\n  end\n.segment a\n  end\n"
+       ".segment c\n  end\n",
+       "",
+       {3, 2, 4}},
+      {"none", "  int\n  end\n", "", {}},
+      {"errors", ".segment a\n  rmp 1, 2\n  end\n", "the source has errors", {}},
+      {"full",
+       ".segment z\n  ds 95\n  int\n  int\n  end\n",
+       "the program needs more than 96 words",
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const api::AssembledSource a = api::assembleSource(row.source, "p.src");
+    const Json run = Json::parse(a.run);
+    EXPECT_EQ(run["runs"], row.reason.empty());
+    EXPECT_EQ(run["reason"], row.reason);
+    EXPECT_EQ(run["starts"].get<std::vector<std::int64_t>>(), row.starts);
+    if (row.reason.empty()) {
+      const auto file = readProgramFile(a.object);
+      ASSERT_TRUE(std::holds_alternative<ProgramFile>(file));
+      EXPECT_EQ(sim::engineStarts(std::get<ProgramFile>(file)), row.starts);
+    }
+    test::TempDir dir;
+    test::writeBytes(dir / "p.src", row.source);
+    const test::ProcessResult sim =
+        test::runIn(dir.path(), NIMTOR_SIM_BINARY, {"--events", "e.csv", "p.src"});
+    const std::string refused = "nimtor-sim: p.src: not run: " + std::string(row.reason) + "\n";
+    EXPECT_EQ(sim.err.ends_with(refused), !row.reason.empty()) << sim.err;
+  }
+}
+
+// The page's lists and numbers are the assembler's and the simulator's.
+TEST(Facts, AreTheToolsOwn) {
+  const std::string text = api::factsJson();
+  EXPECT_EQ(partsOf(nimtor_facts()), std::vector<std::string>{text});
+  const Json facts = Json::parse(text);
+  ASSERT_EQ(facts["statements"].size(), std::size(kMnemonics));
+  std::vector<std::string> directives;
+  for (std::size_t i = 0; i < std::size(kMnemonics); ++i) {
+    const Json& row = facts["statements"][i];
+    EXPECT_EQ(row["mnemonic"], kMnemonics[i].text);
+    EXPECT_EQ(row["usage"], kMnemonics[i].usage);
+    if (row["directive"].get<bool>()) directives.push_back(row["mnemonic"]);
+  }
+  EXPECT_EQ(directives, (std::vector<std::string>{".segment", "ds", "dw"}));
+  // The outputs in the order and with the names of the outputs file.
+  std::ostringstream csv;
+  { sim::OutputCsv header(csv); }
+  std::string names = "tick";
+  for (const Json& output : facts["outputs"]) names += "," + output["name"].get<std::string>();
+  EXPECT_EQ(csv.str(), names + "\n");
+  EXPECT_EQ(facts["outputs"][0]["lane"], "LED 1");
+  EXPECT_EQ(facts["outputs"][9]["lane"], "aux");
+  EXPECT_EQ(facts["variables"], Json({"ra", "rb", "rc", "rd"}));
+  EXPECT_EQ(facts["memoryWords"], 96);
+  EXPECT_EQ(facts["ticksPerSecond"], 2048);
+  EXPECT_EQ(facts["engines"], 3);
+  EXPECT_EQ(facts["run"]["longestSeconds"], 1e6);
+  EXPECT_EQ(facts["run"]["largestRd"], 255);
 }
 
 // The rows as the outputs file writes them.
@@ -89,9 +174,7 @@ std::string csvOf(const api::RunRecord& run) {
     // The writer hands its last block to the stream when it ends.
     sim::OutputCsv csv(out);
     for (std::size_t i = 0; i < run.ticks.size(); ++i) {
-      sim::Levels levels{};
-      std::memcpy(levels.data(), &run.levels[i * sim::kOutputCount], sim::kOutputCount);
-      csv.outputs(run.ticks[i], levels);
+      csv.outputs(run.ticks[i], run.levels[i]);
     }
   }
   return out.str();
@@ -112,10 +195,6 @@ TEST(RunProgram, RowsAreTheOutputsFile) {
     EXPECT_FALSE(run.cutAt);
   }
 }
-
-constexpr std::string_view kBlink =
-    ".segment main\n  mux_sel 1\nL: set_pwm 255\n  wait 0.25\n  set_pwm 0\n  wait 0.25\n"
-    "  branch 10, L\n  end\n";
 
 TEST(RunProgram, SummaryOfARun) {
   const test::Program p = test::assembleProgram(kBlink);
@@ -151,17 +230,33 @@ TEST(CApi, RunHandsOverRowsAndOptions) {
       test::assembleProgram(".segment main\n  mux_sel 16\n  trigger we\n  set_pwm rd\n  end\n");
   const std::vector<std::int32_t> starts(p.starts.begin(), p.starts.end());
   const double triggers[] = {1.0};
-  const std::vector<std::string> parts = partsOf(
-      nimtor_run(p.words.data(), starts.data(), starts.size(), 2, 77, triggers, 1, 100, 100));
-  ASSERT_EQ(parts.size(), 3u);
+  const std::vector<std::string> parts =
+      partsOf(nimtor_run(p.words.data(), p.words.size(), starts.data(), starts.size(), 2, 77,
+                         triggers, 1, 100, 100, 0));
+  ASSERT_EQ(parts.size(), 4u);
   ASSERT_EQ(parts[1].size(), 2 * sizeof(double));
   double ticks[2];
   std::memcpy(ticks, parts[1].data(), sizeof ticks);
   EXPECT_EQ(ticks[0], 0);
   EXPECT_EQ(ticks[1], 2048);
   EXPECT_EQ(parts[2], std::string(19, '\0') + "M");  // aux at 77 from tick 2048
+  EXPECT_EQ(parts[3], std::string(9, '\0') + "\1");  // only aux ever lights
   EXPECT_NE(parts[0].find("\"end\":\"every engine stopped at 1.0000 s\""), std::string::npos)
       << parts[0];
+}
+
+// A run that spends its budget gives nothing to show; one that fits gives the whole run.
+TEST(CApi, RunWithinABudget) {
+  const test::Program p = test::assembleProgram(kBlink);  // 22 rows in 5.5 s
+  const std::vector<std::int32_t> starts(p.starts.begin(), p.starts.end());
+  const auto runWith = [&](std::uint32_t budget) {
+    return partsOf(nimtor_run(p.words.data(), p.words.size(), starts.data(), starts.size(), 10, 0,
+                              nullptr, 0, 1000, 1000, budget));
+  };
+  const std::vector<std::string> whole = runWith(0);
+  ASSERT_EQ(whole.size(), 4u);
+  EXPECT_EQ(runWith(1000), whole);
+  EXPECT_EQ(runWith(10), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -767,6 +767,89 @@ loop:   add     ra, 1
   EXPECT_EQ(result.engines[0].address, 0x02);
 }
 
+// The rows of a CSV text (header kept) whose first cell, the tick, is at most `lastTick`.
+std::string rowsUpTo(std::string_view text, std::int64_t lastTick) {
+  std::string kept;
+  std::istringstream in{std::string(text)};
+  std::string line;
+  for (bool header = true; std::getline(in, line); header = false)
+    if (header || std::stoll(line) <= lastTick) (kept += line) += '\n';
+  return kept;
+}
+
+// A budget stops a run between ticks, once the ticks visited and statements run reach it;
+// what the run gave up to there is what it gives without one. A run that ends in the tick
+// that spends its budget ends as it would without one.
+TEST(Simulator, BudgetStopsARunBetweenTicks) {
+  // Work done by the end of ticks 0, 1, 2, 3: 1 + 3, then 1 + 2, 1 + 3, 1 + 2 more (4, 7,
+  // 11, 14).
+  constexpr std::string_view kSquare = R"(
+.segment a
+        mux_sel 1
+loop:   set_pwm 255
+        wait    0.0005
+        set_pwm 0
+        wait    0.0005
+        branch  0, loop
+)";
+  constexpr std::string_view kEnds = R"(
+.segment a
+        mux_sel 2
+        set_pwm 9
+        wait    0.0005
+        end
+)";
+  // Engine 1 runs 100,000 statements in tick 0: the tick is run whole, budget or not.
+  constexpr std::string_view kSpins = R"(
+.segment a
+loop:   branch  0, loop
+.segment b
+        wait    0.001
+        end
+)";
+  struct Row {
+    std::string_view source;
+    double seconds;
+    std::int64_t budget;
+    std::int64_t lastTick;
+    RunEnd end;
+  };
+  const Row kRows[] = {
+      {kSquare, 1, 1, 0, RunEnd::Budget},
+      {kSquare, 1, 4, 0, RunEnd::Budget},
+      {kSquare, 1, 5, 1, RunEnd::Budget},
+      {kSquare, 1, 11, 2, RunEnd::Budget},
+      {kSquare, 1, 12, 3, RunEnd::Budget},
+      {kSquare, 0.0015, 14, 3, RunEnd::TimeUp},  // tick 3 is the last and spends it
+      {kSquare, 0.0015, 1000, 3, RunEnd::TimeUp},
+      {kEnds, 1, 6, 1, RunEnd::AllStopped},  // 1 + 3, then 1 + 1 in the last tick
+      {kEnds, 1, 4, 0, RunEnd::Budget},
+      {kSpins, 1, 1, 0, RunEnd::Budget},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(testing::Message()
+                 << row.source << " for " << row.seconds << " s, budget " << row.budget);
+    Options options = seconds(row.seconds);
+    const Outcome whole = run(row.source, options);
+    options.budget = row.budget;
+    const Outcome cut = run(row.source, options);
+    EXPECT_EQ(cut.result.lastTick, row.lastTick);
+    EXPECT_EQ(cut.result.end, row.end);
+    EXPECT_EQ(cut.csv, rowsUpTo(whole.csv, row.lastTick));
+    EXPECT_EQ(cut.events, rowsUpTo(whole.events, row.lastTick));
+    if (row.end != RunEnd::Budget) {
+      EXPECT_EQ(cut.result.engines, whole.result.engines);
+      EXPECT_EQ(cut.result.errors, whole.result.errors);
+    }
+  }
+  // Engines still going when the budget is spent are running there.
+  Options options = seconds(1);
+  options.budget = 1;
+  const Outcome spins = run(kSpins, options);
+  EXPECT_EQ(spins.result.engines,
+            (std::vector<EngineEnding>{{Ending::Spins, 0x00, 0}, {Ending::Running, 0x01, 0}}));
+}
+
 // Time jumps from one happening to the next: eleven days of waiting cost two ticks.
 TEST(Simulator, LongWaitsCostNothing) {
   const Outcome r = run(R"(

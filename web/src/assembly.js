@@ -1,8 +1,7 @@
 // What the page shows of an assembly and a run, made from the module's answers: the same
-// code in the worker and, for a short source, on the page itself.
+// code in the worker and on the page itself.
 import { assemble, run } from './nimtor.js';
 
-export const limits = { rows: 1_000_000, events: 10_000 };
 // An editor with more underlines than this is no help, and each one costs the page.
 const shownDiagnostics = 1000;
 
@@ -35,23 +34,17 @@ function editorDiagnostics(doc, source) {
   });
 }
 
-// The assembly's views, and `program` (the words and the engines' starts) when it runs.
+// The assembly's views, and `program` (the words and the engines' starts) when it runs;
+// the module says whether it does, and why not.
 export function assembleForPage(module, source, name) {
   const t0 = performance.now();
-  const { json, files } = assemble(module, source, name);
+  const { json, files, run: runs } = assemble(module, source, name);
   const t1 = performance.now();
   const doc = JSON.parse(json);
   const cells = [];
   for (const row of doc.listing) cells[row.line - 1] = row.cell.trimEnd();
-  let program = null;
-  let runNote = '';
-  if (doc.errors > 0) {
-    runNote = 'Nothing runs while the source has errors.';
-  } else if (doc.free === null) {
-    runNote = 'Nothing runs: the program needs more than 96 words.';
-  } else {
-    program = { words: doc.words, starts: doc.segments.slice(0, 3).map((s) => s.address) };
-  }
+  const program = runs.runs ? { words: doc.words, starts: runs.starts } : null;
+  const runNote = runs.runs ? '' : `Nothing runs: ${runs.reason}.`;
   return {
     summary: {
       memory: doc.memory, errors: doc.errors, warnings: doc.warnings, used: doc.used,
@@ -72,19 +65,12 @@ export function runKey(program, options) {
   return program === null ? null : JSON.stringify([program.words, program.starts, options]);
 }
 
-// The run, with the outputs that ever lit (the chart's lanes) found here, off the page.
-export function runForPage(module, program, options) {
+// The run, with the outputs that ever lit (the chart's lanes). With a `budget` (the page's
+// own run, within a keystroke), null when the run does not fit it.
+export function runForPage(module, facts, program, options, budget) {
   const t0 = performance.now();
-  const result = run(module, program.words, program.starts, options, limits);
-  result.lit = [];
-  for (let output = 0; output < 10; output++) {
-    for (let i = output; i < result.levels.length; i += 10) {
-      if (result.levels[i] > 0) {
-        result.lit.push(output);
-        break;
-      }
-    }
-  }
-  result.ms = performance.now() - t0;
+  const { rows, events } = facts.run;
+  const result = run(module, program.words, program.starts, options, { rows, events, budget });
+  if (result !== null) result.ms = performance.now() - t0;
   return result;
 }

@@ -2,14 +2,8 @@
 // column by column from the lowest and highest level in each pixel's slice of time, so a
 // run of a million changes costs one pass over its rows. The chart shows a span of the
 // run (the whole run at first); the cursor and a span being chosen live on a canvas of
-// their own above, so moving them redraws nothing else.
-import { ticksPerSecond } from './dom.js';
-
-export const outputNames = ['LED 1', 'LED 2', 'LED 3', 'LED 4', 'LED 5', 'LED 6', 'LED 7',
-  'LED 8', 'LED 9', 'aux'];
-// The simulator's picture gives the outputs these colours too.
-export const outputColours = ['#d62728', '#2ca02c', '#1f77b4', '#ff7f0e', '#9467bd',
-  '#8c564b', '#e377c2', '#7f7f7f', '#17becf', '#bcbd22'];
+// their own above, so moving them redraws nothing else. The outputs' names and colours
+// are those of the simulator's own picture (the module's facts).
 
 const margin = { left: 56, right: 14, top: 8, bottom: 24 };
 const laneHeight = 34;
@@ -44,9 +38,11 @@ function firstRowFrom(ticks, tick) {
 
 export class Chart {
   // `onSeek(tick)` moves the time; `onView(view)` hears of each new span shown.
-  constructor(base, overlay, { onSeek, onView }) {
+  constructor(base, overlay, facts, { onSeek, onView }) {
     this.base = base;
     this.overlay = overlay;
+    this.outputs = facts.outputs;
+    this.ticksPerSecond = facts.ticksPerSecond;
     this.onView = onView;
     this.run = null;
     this.lanes = [];
@@ -181,18 +177,23 @@ export class Chart {
     const ratio = window.devicePixelRatio || 1;
     const width = this.width;
     const height = margin.top + margin.bottom + Math.max(this.lanes.length, 1) * (laneHeight + laneGap);
+    let resized = false;
     for (const canvas of [this.base, this.overlay]) {
       if (canvas.width === Math.round(width * ratio) && canvas.height === Math.round(height * ratio)) continue;
       canvas.width = Math.round(width * ratio);
       canvas.height = Math.round(height * ratio);
       canvas.style.width = `${width}px`;
       canvas.style.height = `${height}px`;
+      resized = true;
     }
     this.height = height;
     const g = this.base.getContext('2d');
+    // Setting the font makes the browser work out the page's styles there and then, in the
+    // middle of an update; it holds until a new size resets the canvas.
+    if (resized || !this.fontSet) g.font = '12px system-ui, sans-serif';
+    this.fontSet = true;
     g.setTransform(ratio, 0, 0, ratio, 0, 0);
     g.clearRect(0, 0, width, height);
-    g.font = '12px system-ui, sans-serif';
     g.fillStyle = '#333';
     if (!this.run || this.lanes.length === 0) {
       g.fillText(this.run ? 'No output lights in this run.' : 'No run.', margin.left, margin.top + 22);
@@ -203,8 +204,8 @@ export class Chart {
     this.drawLanes(g, ratio);
     this.drawAxis(g, height);
     this.drawEvents(g, height);
-    const names = this.lanes.map((o) => outputNames[o]).join(', ');
-    const seconds = (tick) => (tick / ticksPerSecond).toFixed(3);
+    const names = this.lanes.map((o) => this.outputs[o].lane).join(', ');
+    const seconds = (tick) => (tick / this.ticksPerSecond).toFixed(3);
     this.base.setAttribute('aria-label', this.view.whole
       ? `Brightness over ${seconds(this.endTick)} s of ${names}`
       : `Brightness from ${seconds(this.view.from)} s to ${seconds(this.view.to)} s of ${names}`);
@@ -220,6 +221,7 @@ export class Chart {
     const columns = Math.max(1, Math.round(plot * ratio));
     const { from, to } = this.view;
     const lanes = this.lanes;
+    const stride = this.outputs.length;
     const low = lanes.map(() => new Int16Array(columns).fill(-1));
     const high = lanes.map(() => new Int16Array(columns).fill(-1));
     const last = lanes.map(() => new Int16Array(columns).fill(-1));
@@ -238,13 +240,13 @@ export class Chart {
         let lo = 255;
         let hi = 0;
         for (let i = first; i < stop; i++) {
-          const level = levels[i * 10 + output];
+          const level = levels[i * stride + output];
           if (level < lo) lo = level;
           if (level > hi) hi = level;
         }
         low[k][c] = lo;
         high[k][c] = hi;
-        last[k][c] = levels[(stop - 1) * 10 + output];
+        last[k][c] = levels[(stop - 1) * stride + output];
       }
       next = stop;
       if (sliceEnd >= end) break;
@@ -256,31 +258,47 @@ export class Chart {
       g.fillStyle = '#f4f4f4';
       g.fillRect(margin.left, top, plot, laneHeight);
       g.fillStyle = '#222';
-      g.fillText(outputNames[output], 6, top + laneHeight / 2 + 4);
-      g.fillStyle = outputColours[output];
-      // The area under the highest level, then the line through each column's range.
+      g.fillText(this.outputs[output].lane, 6, top + laneHeight / 2 + 4);
+      g.fillStyle = this.outputs[output].colour;
+      // The area under the highest level, then the line through each column's range; a
+      // run of equal columns is one rectangle, as a level mostly holds for many columns.
       g.globalAlpha = 0.25;
       g.beginPath();
-      for (let c = 0; c < columns; c++) {
-        if (high[k][c] > 0) g.rect(margin.left + c * w, y(high[k][c]), w, top + laneHeight - y(high[k][c]));
+      for (let c = 0, end; c < columns; c = end) {
+        const h = high[k][c];
+        for (end = c + 1; end < columns && high[k][end] === h;) end++;
+        if (h > 0) g.rect(margin.left + c * w, y(h), (end - c) * w, top + laneHeight - y(h));
       }
       g.fill();
       g.globalAlpha = 1;
       g.beginPath();
       let before = -1;
+      let span = null; // the columns from `from` on with the range a..b
+      const close = (end) => {
+        if (span) g.rect(margin.left + span.from * w, y(span.b) - w, (end - span.from) * w, y(span.a) - y(span.b) + 2 * w);
+        span = null;
+      };
       for (let c = 0; c < columns; c++) {
-        if (low[k][c] < 0) continue;
+        if (low[k][c] < 0) {
+          close(c);
+          continue;
+        }
         const a = before < 0 ? low[k][c] : Math.min(low[k][c], before);
         const b = before < 0 ? high[k][c] : Math.max(high[k][c], before);
-        g.rect(margin.left + c * w, y(b) - w, w, y(a) - y(b) + 2 * w);
+        if (!span || span.a !== a || span.b !== b) {
+          close(c);
+          span = { from: c, a, b };
+        }
         before = last[k][c];
       }
+      close(columns);
       g.fill();
     });
   }
 
   drawAxis(g, height) {
     const { from, to } = this.view;
+    const ticksPerSecond = this.ticksPerSecond;
     const seconds = (to - from) / ticksPerSecond;
     const step = axisStep(seconds, Math.max(2, Math.floor(this.plotWidth / 80)));
     g.fillStyle = '#333';

@@ -15,9 +15,7 @@ export function hex(value, digits = 2) {
   return value.toString(16).toUpperCase().padStart(digits, '0');
 }
 
-export const ticksPerSecond = 2048;
-
 // Seconds with four decimals, an exact half up, as the simulator's views write them.
-export function secondsText(tick) {
+export function secondsText(tick, ticksPerSecond) {
   return (tick / ticksPerSecond).toFixed(4);
 }

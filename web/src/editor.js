@@ -62,8 +62,9 @@ const listingGutter = gutter({
 // The examples indent by eight columns; a tab is eight wide, as a terminal shows the listing.
 const columns = [EditorState.tabSize.of(8), indentUnit.of(' '.repeat(8))];
 
-// `onDropFiles` takes files dropped on the editor: they are opened, not pasted in.
-export function createEditor(parent, { text, onChange, onDropFiles }) {
+// `onDropFiles` takes files dropped on the editor: they are opened, not pasted in; `facts`
+// are the module's, which the highlighting reads the statements from.
+export function createEditor(parent, { text, onChange, onDropFiles, facts }) {
   return new EditorView({
     parent,
     state: EditorState.create({
@@ -80,7 +81,7 @@ export function createEditor(parent, { text, onChange, onDropFiles }) {
         highlightActiveLineGutter(),
         history(),
         drawSelection(),
-        engineLanguage,
+        engineLanguage(facts),
         syntaxHighlighting(engineStyle),
         keymap.of([...defaultKeymap, ...historyKeymap]),
         EditorView.contentAttributes.of({ 'aria-label': 'Program source' }),

@@ -1,18 +1,20 @@
 // The page: the editor and, on every change, the assembly and the run of what it holds.
-// A short source is assembled here, within the change, so that its marks, listing and
-// summary reach the screen in the frame that shows the keystroke: a worker's answer comes
-// a frame later at best, as the browser draws before it hands the answer over. Longer
-// sources and every run go to the worker, which the page ends when it takes too long. A
-// run is asked for only when the program or the options changed.
+// A short source is assembled here, within the change, and so is a run that fits the
+// page's budget of work, so that the marks, listing, summary and light reach the screen in
+// the frame that shows the keystroke: a worker's answer comes a frame later at best, as
+// the browser draws before it hands the answer over. Longer sources and runs go to the
+// worker, which the page ends when it takes too long. A run is made only when the program
+// or the options changed. The chip's numbers and the rules of a run are the module's.
 import examples from 'virtual:examples';
 import moduleSource from 'virtual:module-source';
 import workerSource from 'virtual:worker-source';
-import { assembleForPage, limits, runKey } from './assembly.js';
+import { assembleForPage, runForPage, runKey } from './assembly.js';
 import { createEditor, createListingView, replaceText, showAssembly } from './editor.js';
 import { Chart } from './chart.js';
 import { Player } from './player.js';
-import { el, ticksPerSecond } from './dom.js';
-import { fields } from './options.js';
+import { el } from './dom.js';
+import { facts as factsOf, recycle } from './nimtor.js';
+import { runFields } from './options.js';
 import { fragmentOf, longestFragment, stateOf } from './share.js';
 import { download, showEngines, showListing, showRunText, showSummary } from './views.js';
 import { WorkerClient } from './worker-client.js';
@@ -31,11 +33,8 @@ const strictDecoder = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true })
 
 const $ = (id) => document.getElementById(id);
 
-// The module on the page; null until it is ready, or when it cannot start.
-let here = null;
-new Function(`${moduleSource}\nreturn createNimtor;`)()().then((module) => {
-  here = module;
-}, () => {});
+// The module on the page, started at once; everything the page draws waits for its facts.
+const startHere = new Function(`${moduleSource}\nreturn createNimtor;`)()();
 
 function sanitizedName(text) {
   const name = text.replace(/[^A-Za-z0-9_.-]/g, '_').slice(0, 64);
@@ -44,7 +43,7 @@ function sanitizedName(text) {
 
 // Run options from the fields; a field that does not read keeps the last good value and
 // says what is wrong with it.
-function readOptions(last) {
+function readOptions(fields, last) {
   const options = {};
   for (const field of fields) {
     const result = field.read($(field.id).value);
@@ -78,6 +77,15 @@ function workerTimes(request, reply) {
 }
 
 async function main() {
+  let here;
+  try {
+    here = await startHere;
+  } catch (e) {
+    $('failure').textContent = `The assembler could not start: ${e?.message ?? e}`;
+    return;
+  }
+  const facts = factsOf(here);
+  const fields = runFields(facts);
   const fromLink = await stateOf(location.hash);
   const start = examples.find((e) => e.name === defaults.name) ?? examples[0];
   let options = { seconds: defaults.seconds, rd: defaults.rd, triggers: defaults.triggers };
@@ -86,12 +94,12 @@ async function main() {
   $('seconds').value = fromLink.seconds ?? String(defaults.seconds);
   $('rd').value = fromLink.rd ?? String(defaults.rd);
   $('triggers').value = fromLink.triggers ?? '';
-  options = readOptions(options);
+  options = readOptions(fields, options);
   // A link whose program is lost opens nothing in its place: an example would pass for it.
   if (fromLink.unreadable) setNotice(`This link's program could not be read: ${fromLink.unreadable}. Nothing was opened.`);
 
   const listing = createListingView($('listing'));
-  const chart = new Chart($('chart'), $('chart-cursor'), {
+  const chart = new Chart($('chart'), $('chart-cursor'), facts, {
     onSeek: (tick) => player.seek(tick),
     onView: (view) => showChartSpan(view, chart),
   });
@@ -101,7 +109,7 @@ async function main() {
   const player = new Player({
     leds: $('leds'), play: $('play'), restart: $('restart'), speed: $('speed'),
     slider: $('slider'), time: $('time'),
-  }, chart);
+  }, chart, facts);
   player.clear();
 
   let current = null; // the latest change: its text, name and options
@@ -128,15 +136,24 @@ async function main() {
       performance.measure('nimtor: edit to picture', { start: update.editedAt, end: shown });
       const t = update.timings;
       $('timing').textContent = `Assembled in ${t.assemble.toFixed(1)} ms` +
-        (t.run === undefined ? ', the run unchanged' : `, ran in ${t.run.toFixed(1)} ms`) +
+        (t.run === undefined ? ', the run unchanged'
+          : `, ran ${t.runWhere === 'page' ? 'here' : 'in the worker'} in ${t.run.toFixed(1)} ms`) +
         `; shown ${elapsed.toFixed(1)} ms after the edit.`;
       document.dispatchEvent(new CustomEvent('nimtor:updated', { detail: { change: update.change, elapsed, ...t } }));
     });
   };
 
+  // The run the page shows, `run` or none: the one it replaces is no longer drawn, and its
+  // buffers take the next run's rows.
+  const setShownRun = (run) => {
+    if (run === null) player.clear();
+    else player.setRun(run);
+    if (shownRun !== run) recycle(shownRun);
+    shownRun = run;
+  };
+
   const failed = (message) => {
-    player.clear();
-    shownRun = null;
+    setShownRun(null);
     shownKey = null;
     showEngines(null, segments);
     $('failure').textContent = message;
@@ -148,28 +165,17 @@ async function main() {
 
   const showRun = (key, run) => {
     shownKey = key;
-    shownRun = run;
+    setShownRun(run);
     if ($('failure').textContent !== '') $('failure').textContent = '';
     showEngines(run, segments);
-    showRunText(run, '', limits, (tick) => player.seek(tick));
-    player.setRun(run);
+    showRunText(run, '', facts, (tick) => player.seek(tick));
   };
 
-  const showAssembled = (update, assembly) => {
-    const t0 = performance.now();
-    setDownloads({ base: update.name.replace(/\.src$/, ''), src: encoder.encode(update.text), ...assembly.files });
-    segments = assembly.segments;
-    showSummary(assembly);
-    showAssembly(editor, assembly.cells, assembly.diagnostics);
-    showListing(listing, assembly.files.lst);
-    showEngines(shownRun, segments);
-    Object.assign(update.timings, {
-      assemble: assembly.timings.assemble, views: assembly.timings.views, show: performance.now() - t0,
-    });
-  };
 
   let worker;
   // After an assembly: the run it needs, unless the page shows it already or `run` is it.
+  // A run that fits the page's budget is made here, within the change; one that does not
+  // goes to the worker, having cost the page no more than the budget.
   const toRun = (update, assembly, run) => {
     const key = runKey(assembly.program, update.options);
     update.key = key;
@@ -177,31 +183,56 @@ async function main() {
     if (key !== failedKey && $('failure').textContent !== '') $('failure').textContent = '';
     if (key === null) {
       shownKey = null;
-      shownRun = null;
-      player.clear();
+      setShownRun(null);
       showEngines(null, segments);
-      showRunText(null, assembly.runNote, limits);
+      showRunText(null, assembly.runNote, facts);
       settled(update);
     } else if (run) {
       const t0 = performance.now();
       showRun(key, run);
-      Object.assign(update.timings, { run: run.ms, showRun: performance.now() - t0 });
+      Object.assign(update.timings, { run: run.ms, runWhere: 'worker', showRun: performance.now() - t0 });
       settled(update);
     } else if (key === shownKey) {
       settled(update);
     } else if (key === failedKey) {
       failedEvent();
     } else if (!worker.pending.some((r) => r.key === key)) {
-      worker.request({ key, message: { program: assembly.program, options: update.options } });
+      const ran = runForPage(here, facts, assembly.program, update.options, facts.run.pageBudget);
+      if (ran) {
+        const t0 = performance.now();
+        showRun(key, ran);
+        Object.assign(update.timings, { run: ran.ms, runWhere: 'page', showRun: performance.now() - t0 });
+        settled(update);
+      } else {
+        worker.request({ key, message: { program: assembly.program, options: update.options } });
+      }
     }
+  };
+
+  // An assembly and its run on the page. The editor's marks and the chart first: a change
+  // to the marks makes the editor read the page's layout there and then, and the chart's
+  // text its styles, which costs least while the rest of the page is as it was drawn.
+  const showAnswer = (update, assembly, run) => {
+    const t0 = performance.now();
+    segments = assembly.segments;
+    showAssembly(editor, assembly.cells, assembly.diagnostics);
+    const t1 = performance.now();
+    toRun(update, assembly, run);
+    const t2 = performance.now();
+    setDownloads({ base: update.name.replace(/\.src$/, ''), src: encoder.encode(update.text), ...assembly.files });
+    showSummary(assembly, facts);
+    showListing(listing, assembly.files.lst);
+    showEngines(shownRun, segments);
+    Object.assign(update.timings, {
+      assemble: assembly.timings.assemble, views: assembly.timings.views,
+      show: t1 - t0 + performance.now() - t2,
+    });
   };
 
   const assembleHere = (update) => {
     if (update !== current) return;
     update.timings.where = 'page';
-    const assembly = assembleForPage(here, update.text, update.name);
-    showAssembled(update, assembly);
-    toRun(update, assembly, null);
+    showAnswer(update, assembleForPage(here, update.text, update.name), null);
   };
 
   const onReply = (reply, request) => {
@@ -210,15 +241,14 @@ async function main() {
       if (request.update !== current) return;
       const update = current;
       Object.assign(update.timings, { where: 'worker', ...workerTimes(request, reply) });
-      showAssembled(update, reply.assembly);
-      toRun(update, reply.assembly, reply.run ?? null);
+      showAnswer(update, reply.assembly, reply.run ?? null);
     } else if (request.key === wantedKey) {
       const t0 = performance.now();
       showRun(request.key, reply.run);
       // The latest change waits for this run unless its own assembly is still to come.
       if (current.key === request.key && !current.settled) {
         Object.assign(current.timings, {
-          run: reply.run.ms, ...workerTimes(request, reply), showRun: performance.now() - t0,
+          run: reply.run.ms, runWhere: 'worker', ...workerTimes(request, reply), showRun: performance.now() - t0,
         });
         settled(current);
       }
@@ -248,7 +278,7 @@ async function main() {
     current = update;
     // Each change is numbered, and the events that answer it carry its number.
     document.dispatchEvent(new CustomEvent('nimtor:changed', { detail: { change: update.change } }));
-    if (here && update.text.length <= longestSourceHere) {
+    if (update.text.length <= longestSourceHere) {
       // After the editor's own update, within the same task: the same frame shows both.
       queueMicrotask(() => assembleHere(update));
     } else {
@@ -310,6 +340,7 @@ async function main() {
     text: fromLink.source ?? (linked ? '' : start.text),
     onChange: changed,
     onDropFiles: (list) => open(list[0]),
+    facts,
   });
 
   for (const example of examples) {
@@ -326,7 +357,7 @@ async function main() {
   $('name').addEventListener('input', changed);
   for (const field of fields) {
     $(field.id).addEventListener('input', () => {
-      options = readOptions(options);
+      options = readOptions(fields, options);
       changed();
     });
   }
@@ -370,7 +401,7 @@ async function main() {
     const state = await stateOf(location.hash);
     if (state.name !== undefined) $('name').value = sanitizedName(state.name);
     for (const field of fields) if (state[field.id] !== undefined) $(field.id).value = state[field.id];
-    options = readOptions(options);
+    options = readOptions(fields, options);
     setNotice(state.unreadable ? `This link's program could not be read: ${state.unreadable}. The editor keeps its program.` : '');
     if (state.source !== undefined && state.source !== editor.state.doc.toString()) replaceText(editor, state.source);
     else changed();
@@ -380,7 +411,7 @@ async function main() {
 
 
 function showChartSpan(view, chart) {
-  const seconds = (tick) => `${(tick / ticksPerSecond).toFixed(3)} s`;
+  const seconds = (tick) => `${(tick / chart.ticksPerSecond).toFixed(3)} s`;
   const running = chart.run !== null;
   $('chart-span').textContent = !running ? ''
     : view.whole ? `The whole run, ${seconds(chart.endTick)}.`

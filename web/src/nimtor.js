@@ -1,4 +1,4 @@
-// The WebAssembly module's two calls (src/api/c_api.h), from JavaScript: bytes in, each
+// The WebAssembly module's calls (src/api/c_api.h), from JavaScript: bytes in, each
 // result block copied out and freed at once, so nothing points into memory that a later
 // call may grow and move.
 const encoder = new TextEncoder();
@@ -10,54 +10,99 @@ function copyIn(module, bytes) {
   return at;
 }
 
-function takeParts(module, block) {
+// `use(parts)` gets the block's parts as views into the module's memory, and copies what
+// it keeps: the block is freed when it returns.
+function withParts(module, block, use) {
   if (!block) throw new Error('out of memory');
-  const heap = module.HEAPU8;
-  const view = new DataView(heap.buffer, heap.byteOffset);
-  const count = view.getUint32(block, true);
-  const parts = [];
-  let at = block + 4 * (1 + count);
-  for (let i = 0; i < count; i++) {
-    const size = view.getUint32(block + 4 * (1 + i), true);
-    parts.push(heap.slice(at, at + size));
-    at += size;
+  try {
+    const heap = module.HEAPU8;
+    const view = new DataView(heap.buffer, heap.byteOffset);
+    const count = view.getUint32(block, true);
+    const parts = [];
+    let at = block + 4 * (1 + count);
+    for (let i = 0; i < count; i++) {
+      const size = view.getUint32(block + 4 * (1 + i), true);
+      parts.push(heap.subarray(at, at + size));
+      at += size;
+    }
+    return use(parts);
+  } finally {
+    module._nimtor_free(block);
   }
-  module._nimtor_free(block);
-  return parts;
+}
+
+const takeParts = (module, block) => withParts(module, block, (parts) => parts.map((p) => p.slice()));
+
+// The buffers of runs no longer shown, which the next run's rows are copied into: in
+// Chromium a new buffer of a megabyte cost the page 5 ms and more (its memory is mapped
+// as it is first written), a reused one a tenth of a millisecond.
+const spare = [];
+const mostSpare = 4;
+
+function copyOut(bytes) {
+  let best = -1;
+  spare.forEach((b, i) => {
+    if (b.byteLength >= bytes.length && (best < 0 || b.byteLength < spare[best].byteLength)) best = i;
+  });
+  const buffer = best >= 0 ? spare.splice(best, 1)[0] : new ArrayBuffer(bytes.length);
+  const copy = new Uint8Array(buffer, 0, bytes.length);
+  copy.set(bytes);
+  return copy;
+}
+
+// Hands back the rows of a run that nothing shows any more, for the next run to reuse.
+export function recycle(result) {
+  if (!result) return;
+  for (const { buffer } of [result.ticks, result.levels]) {
+    if (buffer.byteLength > 0 && !spare.includes(buffer)) spare.push(buffer);
+  }
+  spare.splice(0, Math.max(0, spare.length - mostSpare));
+}
+
+// The chip's numbers, the outputs, the statements and the run's bounds (api::factsJson).
+export function facts(module) {
+  const [json] = takeParts(module, module._nimtor_facts());
+  return JSON.parse(decoder.decode(json));
 }
 
 // What `nimtor --json --emit=c NAME` gives for `source`: the JSON as text, and the files
-// with the JSON's own bytes.
+// with the JSON's own bytes; and whether it runs ({ runs, reason, starts }).
 export function assemble(module, source, name) {
   const text = encoder.encode(source);
   const nameBytes = encoder.encode(name);
   const s = copyIn(module, text);
   const n = copyIn(module, nameBytes);
   try {
-    const [json, hex, lst, bin, h] =
+    const [json, hex, lst, bin, h, run] =
       takeParts(module, module._nimtor_assemble(s, text.length, n, nameBytes.length));
-    return { json: decoder.decode(json), files: { hex, lst, bin, h, json } };
+    return { json: decoder.decode(json), files: { hex, lst, bin, h, json }, run: JSON.parse(decoder.decode(run)) };
   } finally {
     module._free(s);
     module._free(n);
   }
 }
 
-// Runs 96 words from the engines' start addresses. The rows: ticks[i] and the ten levels
-// levels[10 i ..] from that tick on.
+// Runs the program words from the engines' start addresses. The rows: ticks[i] and the
+// levels of the outputs, levels[outputs i ..], from that tick on; `lit`, the outputs above 0
+// in some row. With `limits.budget`, null when the run does not fit it.
 export function run(module, words, starts, options, limits) {
-  const w = copyIn(module, new Uint8Array(Uint16Array.from(words.slice(0, 96)).buffer));
+  const w = copyIn(module, new Uint8Array(Uint16Array.from(words).buffer));
   const st = copyIn(module, new Uint8Array(Int32Array.from(starts).buffer));
   const tr = copyIn(module, new Uint8Array(Float64Array.from(options.triggers).buffer));
   try {
-    const [summary, ticks, levels] = takeParts(module, module._nimtor_run(
-      w, st, starts.length, options.seconds, options.rd, tr, options.triggers.length,
-      limits.rows, limits.events));
-    return {
-      summary: JSON.parse(decoder.decode(summary)),
-      ticks: new Float64Array(ticks.buffer),
-      levels,
-    };
+    const block = module._nimtor_run(
+      w, words.length, st, starts.length, options.seconds, options.rd, tr, options.triggers.length,
+      limits.rows, limits.events, limits.budget ?? 0);
+    return withParts(module, block, (parts) => {
+      if (parts.length === 0) return null;
+      const [summary, ticks, levels, lit] = parts;
+      return {
+        summary: JSON.parse(decoder.decode(summary)),
+        ticks: new Float64Array(copyOut(ticks).buffer, 0, ticks.length / 8),
+        levels: copyOut(levels),
+        lit: [...lit.keys()].filter((output) => lit[output] === 1),
+      };
+    });
   } finally {
     module._free(w);
     module._free(st);

@@ -2,12 +2,14 @@
 // LEDs, the slider and the chart's cursor. Time only moves while playing, by the frame's
 // real time times the speed; the levels at a tick are those of the last row at or before
 // it, as the outputs file gives them.
-import { el, secondsText, ticksPerSecond } from './dom.js';
-import { outputColours, outputNames } from './chart.js';
+import { el, secondsText } from './dom.js';
 
 export class Player {
-  constructor({ leds, play, restart, speed, slider, time }, chart) {
+  // `facts`: the module's, which name the outputs and give the tick rate.
+  constructor({ leds, play, restart, speed, slider, time }, chart, facts) {
     this.chart = chart;
+    this.ticksPerSecond = facts.ticksPerSecond;
+    this.outputCount = facts.outputs.length;
     this.controls = { play, restart, speed, slider, time };
     this.run = null;
     this.tick = 0;
@@ -15,9 +17,9 @@ export class Player {
     this.playing = false;
     this.lastFrame = 0;
     this.shown = [];
-    this.lamps = outputNames.map((name, i) => {
+    this.lamps = facts.outputs.map(({ lane: name, colour }, i) => {
       const lamp = el('span', { class: 'lamp' });
-      lamp.style.setProperty('--colour', outputColours[i]);
+      lamp.style.setProperty('--colour', colour);
       const value = el('span', { class: 'value' }, '0');
       const led = el('div', { class: 'led', role: 'img', 'aria-label': `${name}: 0 of 255`, 'data-output': String(i) },
         lamp, el('span', { class: 'name' }, name), value);
@@ -37,16 +39,18 @@ export class Player {
     return Number(this.controls.speed.value);
   }
 
-  // A new run keeps the time where it was, so an edit does not throw the viewer back.
+  // A new run keeps the time where it was, so an edit does not throw the viewer back. The
+  // chart first: its text makes the browser work out the page's styles at once, which costs
+  // least before the controls change.
   setRun(run) {
     this.run = run;
     const { lastTick, cutAt } = run.summary;
     this.endTick = cutAt === null ? lastTick : Math.min(lastTick, cutAt - 1);
+    this.chart.setRun(run, this.endTick);
     this.controls.slider.max = String(this.endTick);
     this.controls.slider.disabled = false;
     this.controls.play.disabled = false;
     this.controls.restart.disabled = false;
-    this.chart.setRun(run, this.endTick);
     this.seek(Math.min(this.tick, this.endTick));
   }
 
@@ -57,7 +61,7 @@ export class Player {
     this.controls.play.disabled = true;
     this.controls.restart.disabled = true;
     this.chart.clear();
-    this.show(new Uint8Array(10));
+    this.show(new Uint8Array(this.outputCount));
     this.controls.time.textContent = '—';
   }
 
@@ -79,7 +83,7 @@ export class Player {
 
   frame(now) {
     if (!this.playing) return;
-    const next = this.tick + ((now - this.lastFrame) / 1000) * ticksPerSecond * this.speed;
+    const next = this.tick + ((now - this.lastFrame) / 1000) * this.ticksPerSecond * this.speed;
     this.lastFrame = now;
     if (next >= this.endTick) {
       this.seek(this.endTick);
@@ -95,7 +99,7 @@ export class Player {
     this.tick = Math.min(Math.max(tick, 0), this.endTick);
     const whole = Math.floor(this.tick);
     this.controls.slider.value = String(whole);
-    const text = `${secondsText(whole)} s`;
+    const text = `${secondsText(whole, this.ticksPerSecond)} s`;
     this.controls.time.textContent = text;
     this.controls.slider.setAttribute('aria-valuetext', text);
     this.chart.follow(this.tick);
@@ -103,7 +107,7 @@ export class Player {
     this.show(this.levelsAt(whole));
   }
 
-  // The ten levels from the last row at or before `tick`.
+  // The outputs' levels from the last row at or before `tick`.
   levelsAt(tick) {
     const { ticks, levels } = this.run;
     let lo = 0;
@@ -113,7 +117,7 @@ export class Player {
       if (ticks[mid] <= tick) lo = mid;
       else hi = mid - 1;
     }
-    return levels.subarray(lo * 10, lo * 10 + 10);
+    return levels.subarray(lo * this.outputCount, (lo + 1) * this.outputCount);
   }
 
   show(levels) {

@@ -18,7 +18,7 @@ function setText(element, text) {
 let shownSegments = null;
 let shownEngines = null;
 
-export function showSummary(assembly) {
+export function showSummary(assembly, facts) {
   const s = assembly.summary;
   setText($('summary'), `${s.memory} · Errors: ${s.errors} · Warnings: ${s.warnings}` +
     (s.diagnostics > assembly.diagnostics.length
@@ -29,7 +29,7 @@ export function showSummary(assembly) {
   const body = $('segments');
   body.replaceChildren(...assembly.segments.map((seg) => el('tr', {},
     el('td', {}, seg.name), el('td', {}, hex(seg.address)),
-    el('td', {}, seg.engine === null ? 'none (only three engines)' : `engine ${seg.engine}`))));
+    el('td', {}, seg.engine === null ? `none (only ${facts.engines} engines)` : `engine ${seg.engine}`))));
   if (assembly.segments.length === 0) body.append(el('tr', {}, el('td', { colspan: '3' }, 'No segment: no engine runs.')));
 }
 
@@ -60,7 +60,9 @@ export function showEngines(run, segments) {
 }
 
 // The events list, the notes and the end of a run; null for no run, with `note` saying why.
-export function showRunText(run, note, limits, seek) {
+// `facts` are the module's: the tick rate and the bound on rows.
+export function showRunText(run, note, facts, seek) {
+  const seconds = (tick) => secondsText(tick, facts.ticksPerSecond);
   setText($('run-note'), note);
   const eventList = $('events');
   if (!run) {
@@ -70,14 +72,14 @@ export function showRunText(run, note, limits, seek) {
   }
   const { summary } = run;
   if (summary.cutAt !== null) {
-    $('run-note').textContent = `The run was cut off at ${secondsText(summary.cutAt)} s: it changes ` +
-      `the outputs more than ${limits.rows} times. The light is shown up to there.`;
+    $('run-note').textContent = `The run was cut off at ${seconds(summary.cutAt)} s: it changes ` +
+      `the outputs more than ${facts.run.rows} times. The light is shown up to there.`;
   }
   $('run-end').textContent = `The run: ${summary.end}.`;
   const shown = summary.events.slice(0, shownEvents);
   eventList.replaceChildren(...shown.map((e) => el('li', { class: e.error ? 'error' : '' },
     el('button', { type: 'button', onclick: () => seek(e.tick) },
-      `${secondsText(e.tick)} s`),
+      `${seconds(e.tick)} s`),
     ` ${e.engine === 0 ? 'all engines' : `engine ${e.engine}`}: ${e.event}` +
       (e.address === null ? '' : ` at ${e.address}`) + (e.error ? ' (error)' : ''))));
   if (summary.eventCount > shown.length) {

@@ -4,12 +4,13 @@
 //
 // A request holds a source to assemble (and to run when it can), or a program to run.
 // A source's run is left out when its key is `skipKey`: the page shows that run already.
-import { assembleForPage, limits, runForPage, runKey } from './assembly.js';
+import { assembleForPage, runForPage, runKey } from './assembly.js';
+import { facts as factsOf } from './nimtor.js';
 
-const ready = self.createNimtor();
+const ready = self.createNimtor().then((module) => ({ module, facts: factsOf(module) }));
 
-function handle(module, request) {
-  const reply = { limits };
+function handle({ module, facts }, request) {
+  const reply = {};
   let { program } = request;
   if (request.source !== undefined) {
     reply.assembly = assembleForPage(module, request.source, request.name);
@@ -17,7 +18,7 @@ function handle(module, request) {
     reply.key = runKey(program, request.options);
     if (reply.key === request.skipKey) program = null;
   }
-  if (program) reply.run = runForPage(module, program, request.options);
+  if (program) reply.run = runForPage(module, facts, program, request.options);
   return reply;
 }
 

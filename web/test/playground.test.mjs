@@ -496,6 +496,7 @@ test('timings, and a screenshot of an example running', () => withPage(browser.c
         medianFrames: median(frames), mostFrames: Math.max(...frames),
         assembleMs: phase('assemble'), showMs: phase('show'),
         ...(kind === 'run' ? {
+          runsOnThePage: updates.filter((u) => u.runWhere === 'page').length,
           runMs: phase('run'), toWorkerMs: phase('toWorker'), inWorkerMs: phase('inWorker'),
           fromWorkerMs: phase('fromWorker'), showRunMs: phase('showRun'),
         } : {}),
