@@ -109,6 +109,9 @@ void runPasses(AssemblerContext& ctx, std::string_view source, LineSink& sink) {
     if (ctx.failed()) ++ctx.errorCount;
     ++ctx.lineNumber;
   }
+  // The segment table tells a name given again only once it has them all.
+  std::erase_if(ctx.segmentSites,
+                [&ctx](const SegmentSite& s) { return ctx.segments.repeatedAt(s.lineNumber); });
   if (!ctx.wantWarnings) return;
   reportSegments(ctx, sink);
   if (overflowLine != 0) {

@@ -48,8 +48,7 @@ struct AssemblerContext {
   SegmentTable segments;                     // filled by the emitting pass
   ProgramWords image{};                      // words no statement stored stay 0
   std::vector<std::int64_t> segmentStarts;   // every .segment's address, from the sizing pass
-  std::vector<SegmentSite> segmentSites;     // every .segment, from the emitting pass
-  std::vector<std::int64_t> repeatedLabels;  // lines that define a label again, in order
+  std::vector<SegmentSite> segmentSites;     // each segment where first named, after the pass
   // Work out what editors show beyond the short messages: suggestions for misspelt
   // names cost a search of the tables on every fault.
   bool explain = false;

@@ -16,8 +16,8 @@ void encodeSegment(AssemblerContext& ctx, const Mnemonic&, Operand first) {
   }
   if (first && isComment(*first))
     ctx.warn(*first, quoted(*first) + " is the segment's name here, not the start of a comment");
-  if (ctx.segments.add(first.value_or(std::string_view{}), ctx.locationCounter))
-    ctx.segmentSites.push_back({first.value_or(ctx.mnemonic), ctx.line, ctx.lineNumber});
+  ctx.segments.add(first.value_or(std::string_view{}), ctx.locationCounter, ctx.lineNumber);
+  ctx.segmentSites.push_back({first.value_or(ctx.mnemonic), ctx.line, ctx.lineNumber});
   writeAddress(ctx);
   ctx.cell.append(9, ' ');
 }

@@ -111,8 +111,7 @@ std::vector<bool> mapRows(const std::vector<Decoded>& decoded) {
 std::string rowLiteral(std::uint16_t word) {
   std::string text = "dw ";
   const int top = word < (1u << kRowLeds) ? static_cast<int>(kRowLeds) - 1 : 15;
-  for (int bit = top; bit >= 0; --bit)
-    text += ((word >> bit) & 1) != 0 ? '1' : '0';
+  for (int bit = top; bit >= 0; --bit) text += ((word >> bit) & 1) != 0 ? '1' : '0';
   return text + "b";
 }
 

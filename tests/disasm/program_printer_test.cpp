@@ -46,11 +46,10 @@ TEST(ProgramPrinter, SegmentsLabelsAndTheEnd) {
 // nearest end at or after it. Code between two tables, after a lone row and after a start
 // with no end past it stays code; a row that reads as a branch (0D) names no label (L07).
 TEST(ProgramPrinter, MapTableRowsAsDataWithTheirLeds) {
-  const ProgramFile file =
-      objectProgram({0x9E08, 0x9C8A, 0x9E0D, 0x9C8E, 0x9F90, 0x9C12, 0xC000, 0x40FF, 0x0049,
-                     0x0000, 0x0100, 0x40FF, 0xA003, 0xA007, 0x01FF, 0x40FF, 0x0003, 0x4000,
-                     0x0010, 0x0008},
-                    {{"main", 0}});
+  const ProgramFile file = objectProgram(
+      {0x9E08, 0x9C8A, 0x9E0D, 0x9C8E, 0x9F90, 0x9C12, 0xC000, 0x40FF, 0x0049, 0x0000,
+       0x0100, 0x40FF, 0xA003, 0xA007, 0x01FF, 0x40FF, 0x0003, 0x4000, 0x0010, 0x0008},
+      {{"main", 0}});
   EXPECT_EQ(printProgram(file, "tables"),
             "; tables\n"
             ".segment main\n"
