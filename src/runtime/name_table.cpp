@@ -116,7 +116,7 @@ void NameTable::settle() const {
   }
   sorted_ = std::move(entries);
   keys_ = std::move(keys);
-  std::vector<Addition>().swap(added_);
+  std::deque<Addition>().swap(added_);
   std::sort(repeats_.begin(), repeats_.end());
 }
 

@@ -8,6 +8,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,9 @@ class NameTable {
   void settle() const;
 
   // Additions since the last read; sorting them into the entries on each addition would
-  // make a source with many labels quadratic.
-  mutable std::vector<Addition> added_;
+  // make a source with many labels quadratic. A deque, as a vector growing to hundreds of
+  // thousands of labels moves them and touches twice their memory.
+  mutable std::deque<Addition> added_;
   mutable std::vector<Entry> sorted_;
   mutable std::vector<Key> keys_;              // of sorted_, in the same order
   mutable std::vector<std::int64_t> repeats_;  // lines, ascending
