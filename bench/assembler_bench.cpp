@@ -3,6 +3,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "asm/mnemonics.hpp"
 #include "asm/report.hpp"
@@ -68,8 +69,11 @@ BENCHMARK(BM_MnemonicLookup);
 
 void BM_LabelLookup(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
+  // The table keeps views: the names must outlive it, as a source does.
+  std::vector<std::string> names;
+  for (int i = count - 1; i >= 0; --i) names.push_back("Label_" + std::to_string(i * 7));
   NameTable labels;
-  for (int i = count - 1; i >= 0; --i) labels.add("Label_" + std::to_string(i * 7), i);
+  for (int i = 0; i < count; ++i) labels.add(names[static_cast<std::size_t>(i)], count - 1 - i);
   std::vector<std::string> probes;
   for (int i = 0; i < 1024; ++i)
     probes.push_back("LABEL_" + std::to_string((i * 7919 % count) * 7));

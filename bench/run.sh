@@ -17,6 +17,7 @@ gen="$root/build/bench/bench/make_source"
 
 "$gen" mixed 1000000 >"$work/mixed.src"
 "$gen" labels 100000 >"$work/labels.src"
+"$gen" labels 800000 >"$work/labels-1m.src"
 "$gen" comments 200000 >"$work/comments.src"
 "$gen" long 20000 >"$work/long.src"
 "$gen" errors 500000 >"$work/errors.src"
@@ -31,7 +32,7 @@ peak_kb() { { /usr/bin/time -f "%M" "$nimtor" "$1" 2>&1 >/dev/null || true; } | 
 
 printf '%-16s %10s %10s %10s %8s %10s %8s %12s %12s\n' source bytes "nimtor ms" "floor ms" ratio "-w ms" "-w ratio" "peak KiB" "size+16MiB"
 cd "$work"
-for name in mixed-250k mixed-500k mixed labels comments long errors; do
+for name in mixed-250k mixed-500k mixed labels labels-1m comments long errors; do
   src="$name.src"
   # The plain run prints every warning; -w shows what the assembly itself costs.
   hyperfine -N -i --warmup 2 --runs "$runs" --output=null --export-json "$name.json" \

@@ -3,8 +3,6 @@
 // twice.
 #include "asm/line.hpp"
 
-#include <algorithm>
-
 #include "asm/mnemonics.hpp"
 #include "codegen/reading.hpp"
 #include "output/listing.hpp"
@@ -17,15 +15,14 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The sizing pass notes the lines that define a label again; the emitting pass, which
-// reaches them in the same order, warns there.
+// The sizing pass adds the labels with their lines; the emitting pass warns on the lines
+// that define a label again.
 void defineLabel(AssemblerContext& ctx, std::string_view name) {
   if (!ctx.emitting()) {
-    if (!ctx.labels.add(name, ctx.locationCounter)) ctx.repeatedLabels.push_back(ctx.lineNumber);
+    ctx.labels.add(name, ctx.locationCounter, ctx.lineNumber);
     return;
   }
-  if (ctx.warning() &&
-      std::binary_search(ctx.repeatedLabels.begin(), ctx.repeatedLabels.end(), ctx.lineNumber))
+  if (ctx.warning() && ctx.labels.repeatedAt(ctx.lineNumber))
     ctx.warn(name, "label " + quoted(name) + " is defined again: the first definition, at " +
                        intToHex(ctx.labels.valueOf(name).value_or(0), 2) + ", counts");
 }

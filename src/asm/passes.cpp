@@ -127,6 +127,7 @@ void runPasses(AssemblerContext& ctx, std::string_view source, LineSink& sink) {
     }
     ++ctx.lineNumber;
   }
+  for (SegmentSite& site : ctx.segmentSites) site.inTable = !ctx.segments.repeatedAt(site.lineNumber);
   std::vector<ProgramNote> notes;
   checkSize(ctx, overflow, notes);
   if (ctx.wantWarnings) {

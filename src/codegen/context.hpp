@@ -127,7 +127,6 @@ struct AssemblerContext {
   ProgramWords image{};                      // words no statement stored stay 0
   std::vector<std::int64_t> segmentStarts;   // every .segment's address, from the sizing pass
   std::vector<SegmentSite> segmentSites;     // every .segment, from the sizing pass
-  std::vector<std::int64_t> repeatedLabels;  // lines that define a label again, in order
   // Work out what editors show beyond the short messages: suggestions for misspelt
   // names cost a search of the tables on every fault.
   bool explain = false;

@@ -14,9 +14,10 @@ void encodeSegment(AssemblerContext& ctx, const Mnemonic&, Operand first) {
     // The sizing pass has every segment before the emitting pass warns about any.
     const Operand name = ctx.tokens.next();
     ctx.segmentStarts.push_back(ctx.locationCounter);
-    const bool inTable = ctx.segments.add(name.value_or(std::string_view{}), ctx.locationCounter);
+    ctx.segments.add(name.value_or(std::string_view{}), ctx.locationCounter, ctx.lineNumber);
+    // Whether this is the first of its name is known once the table has them all.
     ctx.segmentSites.push_back(
-        {name.value_or(ctx.mnemonic), ctx.line, ctx.lineNumber, ctx.locationCounter, inTable});
+        {name.value_or(ctx.mnemonic), ctx.line, ctx.lineNumber, ctx.locationCounter, false});
     return;
   }
   if (first) ctx.operand(OperandKind::Name, *first);

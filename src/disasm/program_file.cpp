@@ -28,6 +28,13 @@ class Lines {
     ++number_;
     return line;
   }
+  // Whether every line left is empty: editors leave blank lines at the end of a file.
+  bool blankToTheEnd() const {
+    Lines rest = *this;
+    while (const std::optional<std::string_view> line = rest.next())
+      if (!line->empty()) return false;
+    return true;
+  }
   std::size_t number() const { return number_; }
   // The last line ended the text without a line end: a bad one there is a truncation.
   bool cutShort() const { return cutShort_; }
@@ -122,6 +129,7 @@ std::variant<ProgramFile, FileFault> readObject(std::string_view bytes) {
     }
   }
   while (const std::optional<std::string_view> line = lines.next()) {
+    if (line->empty() && lines.blankToTheEnd()) break;
     if (std::optional<FileFault> fault = readSegmentLine(*line, lines.number(), file.segments))
       return *fault;
   }
@@ -149,7 +157,9 @@ std::variant<ProgramFile, FileFault> readBinary(std::string_view bytes) {
       file.words[i - kSegmentLines] = static_cast<std::uint16_t>(*value);
     }
   }
-  if (lines.next()) return FileFault{kBinaryLines + 1, "more lines than a binary file has"};
+  if (const std::optional<std::string_view> extra = lines.next();
+      extra && !(extra->empty() && lines.blankToTheEnd()))
+    return FileFault{kBinaryLines + 1, "more lines than a binary file has"};
   std::size_t count = kSegmentLines;
   while (count > 0 && segmentLines[count - 1] == kSegmentFiller) --count;
   for (std::size_t i = 0; i < count; ++i)

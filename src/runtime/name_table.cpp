@@ -1,10 +1,8 @@
-// The name table: a hash set of views for lookups, sorted by folded name when listed.
+// The name table: views sorted by folded name, searched by halving.
 #include "runtime/name_table.hpp"
 
 #include <algorithm>
 #include <array>
-#include <functional>
-#include <string>
 #include <string_view>
 
 namespace nimtor {
@@ -37,59 +35,89 @@ int compareNames(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-std::size_t NameTable::FoldedHash::operator()(const Entry& e) const {
-  // Names are nearly always short: fold them on the stack rather than into a new string.
-  char buffer[64];
-  std::string longName;
-  char* folded = buffer;
-  if (e.name.size() > sizeof buffer) {
-    longName.resize(e.name.size());
-    folded = longName.data();
-  }
-  for (std::size_t i = 0; i < e.name.size(); ++i) folded[i] = static_cast<char>(fold(e.name[i]));
-  return std::hash<std::string_view>{}(std::string_view(folded, e.name.size()));
-}
-
-bool NameTable::add(std::string_view name, std::int64_t value) {
-  if (!entries_.insert(Entry{name, value}).second) return false;
-  sorted_.clear();
-  return true;
-}
-
-std::optional<std::int64_t> NameTable::valueOf(std::string_view name) const {
-  const auto found = entries_.find(Entry{name, 0});
-  if (found == entries_.end()) return std::nullopt;
-  return found->value;
-}
-
-const std::vector<NameTable::Entry>& NameTable::sorted() const {
-  if (sorted_.size() == entries_.size()) return sorted_;
-  // A name's first sixteen folded bytes as two numbers in the same order decide nearly
-  // every comparison without folding the names again; only longer names that agree
-  // there are compared byte by byte.
-  struct Keyed {
-    std::uint64_t head;
-    std::uint64_t next;
-    const Entry* entry;
-  };
-  const auto word = [](std::string_view name, std::size_t from) {
+NameTable::Key NameTable::keyOf(std::string_view name) {
+  const auto word = [name](std::size_t from) {
     std::uint64_t value = 0;
     for (std::size_t i = from; i < from + 8; ++i)
       value = value << 8 | (i < name.size() ? fold(name[i]) : 0u);
     return value;
   };
-  std::vector<Keyed> keyed;
-  keyed.reserve(entries_.size());
-  for (const Entry& e : entries_) keyed.push_back({word(e.name, 0), word(e.name, 8), &e});
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (a.next != b.next) return a.next < b.next;
-    return compareNames(a.entry->name, b.entry->name) < 0;
-  });
-  sorted_.clear();
-  sorted_.reserve(keyed.size());
-  for (const Keyed& k : keyed) sorted_.push_back(*k.entry);
+  return Key{word(0), word(8)};
+}
+
+void NameTable::add(std::string_view name, std::int64_t value, std::int64_t line) {
+  added_.push_back(Addition{Entry{name, value}, line});
+}
+
+std::optional<std::int64_t> NameTable::valueOf(std::string_view name) const {
+  settle();
+  const Key key = keyOf(name);
+  std::size_t low = 0;
+  std::size_t high = sorted_.size();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (keys_[middle] < key ||
+        (keys_[middle] == key && compareNames(sorted_[middle].name, name) < 0))
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  if (low == sorted_.size() || keys_[low] != key || compareNames(sorted_[low].name, name) != 0)
+    return std::nullopt;
+  return sorted_[low].value;
+}
+
+const std::vector<NameTable::Entry>& NameTable::sorted() const {
+  settle();
   return sorted_;
+}
+
+bool NameTable::repeatedAt(std::int64_t line) const {
+  settle();
+  return std::binary_search(repeats_.begin(), repeats_.end(), line);
+}
+
+void NameTable::settle() const {
+  if (added_.empty()) return;
+  // Equal names stay in the order they were added, the entries of earlier reads first,
+  // so the first addition is the one kept.
+  struct Keyed {
+    Key key;
+    std::size_t order;
+  };
+  const std::size_t kept = sorted_.size();
+  const auto entryAt = [&](std::size_t order) -> const Entry& {
+    return order < kept ? sorted_[order] : added_[order - kept].entry;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(kept + added_.size());
+  for (std::size_t order = 0; order < kept; ++order) keyed.push_back({keys_[order], order});
+  for (std::size_t order = kept; order < kept + added_.size(); ++order)
+    keyed.push_back({keyOf(entryAt(order).name), order});
+  const auto compare = [&](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key ? -1 : 1;
+    return compareNames(entryAt(a.order).name, entryAt(b.order).name);
+  };
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    const int order = compare(a, b);
+    return order != 0 ? order < 0 : a.order < b.order;
+  });
+  std::vector<Entry> entries;
+  std::vector<Key> keys;
+  entries.reserve(keyed.size());
+  keys.reserve(keyed.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    if (i > 0 && compare(keyed[i - 1], keyed[i]) == 0) {
+      repeats_.push_back(added_[keyed[i].order - kept].line);
+    } else {
+      entries.push_back(entryAt(keyed[i].order));
+      keys.push_back(keyed[i].key);
+    }
+  }
+  sorted_ = std::move(entries);
+  keys_ = std::move(keys);
+  std::deque<Addition>().swap(added_);
+  std::sort(repeats_.begin(), repeats_.end());
 }
 
 }  // namespace nimtor

@@ -1,14 +1,16 @@
-// Names with a value each, found and listed without regard to ASCII letter case. Adding
-// a name that is already present changes nothing: the first addition keeps its value and
-// its written form. The table keeps views of the names, not copies: the text they come
-// from (the source) must outlive it.
+// Names with a value each, found and listed without regard to ASCII letter case. A table
+// is filled, then read: the first read sorts the names once, and lookups search them.
+// Of a name added more than once the first addition counts, with its value and its
+// written form; the lines of the others are kept. The table keeps views of the names,
+// not copies: the text they come from (the source) must outlive it.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace nimtor {
@@ -23,26 +25,39 @@ class NameTable {
     std::int64_t value = 0;
   };
 
-  // False when the name was already present.
-  bool add(std::string_view name, std::int64_t value);
+  // `line` is where the name is defined, which tells a repeated addition afterwards.
+  void add(std::string_view name, std::int64_t value, std::int64_t line = 0);
   std::optional<std::int64_t> valueOf(std::string_view name) const;
-  std::size_t size() const { return entries_.size(); }
+  // Each name counted once.
+  std::size_t size() const { return sorted().size(); }
   // The entries in ascending order of name.
   const std::vector<Entry>& sorted() const;
+  // Whether the addition at `line` named a name that was added before.
+  bool repeatedAt(std::int64_t line) const;
 
  private:
-  struct FoldedHash {
-    std::size_t operator()(const Entry& e) const;
+  struct Addition {
+    Entry entry;
+    std::int64_t line = 0;
   };
-  struct FoldedEqual {
-    bool operator()(const Entry& a, const Entry& b) const {
-      return compareNames(a.name, b.name) == 0;
-    }
+  // A name's first sixteen folded bytes as two numbers in the same order: they decide
+  // nearly every comparison without folding the names again, and sit side by side for
+  // the search. Only names that agree there are compared byte by byte.
+  struct Key {
+    std::uint64_t head = 0;
+    std::uint64_t next = 0;
+    auto operator<=>(const Key&) const = default;
   };
-  std::unordered_set<Entry, FoldedHash, FoldedEqual> entries_;
-  // Sorted when first read after an addition; sorting on every addition would make a
-  // source with many labels quadratic.
+  static Key keyOf(std::string_view name);
+  void settle() const;
+
+  // Additions since the last read; sorting them into the entries on each addition would
+  // make a source with many labels quadratic. A deque, as a vector growing to hundreds of
+  // thousands of labels moves them and touches twice their memory.
+  mutable std::deque<Addition> added_;
   mutable std::vector<Entry> sorted_;
+  mutable std::vector<Key> keys_;              // of sorted_, in the same order
+  mutable std::vector<std::int64_t> repeats_;  // lines, ascending
 };
 
 }  // namespace nimtor

@@ -107,6 +107,36 @@ TEST(ProgramFile, BinaryFileWithCrLfLineEnds) {
   EXPECT_EQ(segmentsOf(std::get<ProgramFile>(read)), (Table{{"seg1", 3}}));
 }
 
+// Editors leave a blank line at the end of a file; the program read is the same.
+TEST(ProgramFile, BlankLinesAtTheEnd) {
+  const std::string binary = binaryFile("00000011", "01011111", "01011111");
+  const std::string kFiles[] = {
+      objectFile("@ 03 main\r\n\r\n"),
+      objectFile("@ 03 main\r\n\n"),
+      objectFile("@ 03 main\r\n\r\n\r\n"),
+      objectFile("@ 03 main\r\n\r\n\n"),
+      binary + "\n",
+      binary + "\r\n\n",
+  };
+  for (const std::string& text : kFiles) {
+    SCOPED_TRACE(testing::Message() << "file " << &text - kFiles);
+    const auto read = readProgramFile(text);
+    ASSERT_TRUE(std::holds_alternative<ProgramFile>(read)) << std::get<FileFault>(read).message;
+    const ProgramFile& file = std::get<ProgramFile>(read);
+    EXPECT_EQ(file.words[0], 0x9D00);
+    EXPECT_EQ(file.words[1], 0xC400);
+    EXPECT_EQ(std::count(file.words.begin(), file.words.end(), 0),
+              file.format == FileFormat::Object ? 93 : 94);
+    EXPECT_EQ(segmentsOf(file).size(), 1u);
+    EXPECT_EQ(segmentsOf(file)[0].second, 3);
+  }
+  // With no segment line, the blank line follows the last image row.
+  const auto rowsOnly = readProgramFile(objectFile("\r\n"));
+  ASSERT_TRUE(std::holds_alternative<ProgramFile>(rowsOnly));
+  EXPECT_TRUE(std::get<ProgramFile>(rowsOnly).segments.empty());
+  EXPECT_EQ(std::get<ProgramFile>(rowsOnly).words[7], 0xABCD);
+}
+
 TEST(ProgramFile, Faults) {
   struct Row {
     std::string text;
@@ -134,7 +164,9 @@ TEST(ProgramFile, Faults) {
        "truncated object file: 5 of 12 image rows"},
       {badRow, 5, "not an image row of 16 hexadecimal bytes"},
       {shortRow, 3, "not an image row of 16 hexadecimal bytes"},
-      {objectFile("\r\n"), 13, "not a segment line (\"@ address name\")"},
+      {objectFile("\r\n@ 00 a\r\n"), 13, "not a segment line (\"@ address name\")"},
+      {objectFile("@ 00 a\r\n\r\n@ 01 b\r\n"), 14, "not a segment line (\"@ address name\")"},
+      {objectFile("@ 00 a\r\n \r\n"), 14, "not a segment line (\"@ address name\")"},
       {objectFile("# 00 a\r\n"), 13, "not a segment line (\"@ address name\")"},
       {objectFile("@ x\r\n"), 13, "segment line without an address"},
       {objectFile("@ 0G a\r\n"), 13, "segment address is not hexadecimal"},
@@ -151,7 +183,7 @@ TEST(ProgramFile, Faults) {
       {binary.substr(0, binary.size() - 5), 0, "truncated binary file: 98 of 99 lines"},
       {shortSegment, 1, "not a segment line of 8 binary digits"},
       {badWord, 50, "not a word of 16 binary digits"},
-      {binary + "\n", 100, "more lines than a binary file has"},
+      {binary + "\n0\n", 100, "more lines than a binary file has"},
       {binary + "0000000000000000\n", 100, "more lines than a binary file has"},
   };
   for (const Row& r : kRows) {

@@ -42,6 +42,46 @@ TEST(ProgramPrinter, SegmentsLabelsAndTheEnd) {
             "L0A:\n");
 }
 
+// Map rows are data: the words a mux_ statement names, and each table from its start to the
+// nearest end at or after it. Code between two tables, after a lone row and after a start
+// with no end past it stays code; a row that reads as a branch (0D) names no label (L07).
+TEST(ProgramPrinter, MapTableRowsAsDataWithTheirLeds) {
+  const ProgramFile file = objectProgram(
+      {0x9E08, 0x9C8A, 0x9E0D, 0x9C8E, 0x9F90, 0x9C12, 0xC000, 0x40FF, 0x0049, 0x0000,
+       0x0100, 0x40FF, 0xA003, 0xA007, 0x01FF, 0x40FF, 0x0003, 0x4000, 0x0010, 0x0008},
+      {{"main", 0}});
+  EXPECT_EQ(printProgram(file, "tables"),
+            "; tables\n"
+            ".segment main\n"
+            "        mux_ld_start L08            ; 00 9E08  also: sub rd, 8\n"
+            "        mux_ld_end L0A              ; 01 9C8A  also: ld rd, 138\n"
+            "        mux_ld_start L0D            ; 02 9E0D  also: sub rd, 13\n"
+            "L03:\n"
+            "        mux_ld_end L0E              ; 03 9C8E  also: ld rd, 142\n"
+            "        mux_map_addr L10            ; 04 9F90\n"
+            "        mux_map_start L12           ; 05 9C12  also: ld rd, 18\n"
+            "        end                         ; 06 C000\n"
+            "        set_pwm 255                 ; 07 40FF\n"
+            "L08:\n"
+            "        dw 001001001b               ; 08 0049  LEDs 1, 4, 7\n"
+            "        dw 000000000b               ; 09 0000  no LEDs\n"
+            "L0A:\n"
+            "        dw 100000000b               ; 0A 0100  LED 9\n"
+            "        set_pwm 255                 ; 0B 40FF\n"
+            "        branch 0, L03               ; 0C A003\n"
+            "L0D:\n"
+            "        dw 1010000000000111b        ; 0D A007  LEDs 1, 2, 3\n"
+            "L0E:\n"
+            "        dw 111111111b               ; 0E 01FF  LEDs 1, 2, 3, 4, 5, 6, 7, 8, 9\n"
+            "        set_pwm 255                 ; 0F 40FF\n"
+            "L10:\n"
+            "        dw 000000011b               ; 10 0003  LEDs 1, 2\n"
+            "        set_pwm 0                   ; 11 4000\n"
+            "L12:\n"
+            "        dw 000010000b               ; 12 0010  LED 5\n"
+            "        ramp 0, 8                   ; 13 0008\n");
+}
+
 // A segment far past the memory lets labels go as far, and ds takes at most 65535 words.
 TEST(ProgramPrinter, SegmentPastTheMemory) {
   const ProgramFile file = objectProgram({0x9F7F}, {{"far", 70000}});

@@ -219,6 +219,38 @@ TEST(RoundTrip, DamagedFilesAreRefusedOrComeBack) {
   EXPECT_GT(accepted, 0);
 }
 
+// Map rows print as dw, and a .hex left with a blank line at its end by an editor still
+// gives the program of the file nimtor wrote.
+TEST(RoundTrip, MapTablesAndABlankLineAtTheEnd) {
+  const Assembly a = assembleText(R"(.segment main
+        mux_ld_start run
+        mux_ld_end   last
+        mux_map_start run
+        mux_map_next
+        mux_map_addr all
+        end
+run:    dw 01001001b
+        dw 0
+        dw 1000000000000001b
+last:   dw 100000000b
+        rst
+all:    dw 111111111b
+)");
+  ASSERT_EQ(a.errorCount, 0);
+  for (const std::string tail : {"", "\r\n", "\n"}) {
+    SCOPED_TRACE(testing::PrintToString(tail));
+    const std::string program = disassemble(a.object + tail);
+    EXPECT_NE(program.find("        dw 001001001b               ; 06 0049  LEDs 1, 4, 7\n"),
+              std::string::npos)
+        << program;
+    const Assembly again = assembleText(program);
+    EXPECT_EQ(again.errorCount, 0) << program;
+    EXPECT_EQ(again.object, a.object) << program;
+    EXPECT_EQ(again.binary, a.binary) << program;
+  }
+  EXPECT_TRUE(roundTrips({a.object, a.binary}, true));
+}
+
 TEST(RoundTrip, BundledExamples) {
   int examples = 0;
   for (const auto& entry : fs::directory_iterator(fs::path(NIMTOR_SOURCE_DIR) / "examples")) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,30 @@ TEST(NameTable, FirstAdditionKeepsValueAndSpelling) {
 TEST(NameTable, FirstAdditionWinsAcrossReads) {
   // A read between the two additions must not let the later one replace the first.
   NameTable list;
-  list.add("b", 1);
+  list.add("b", 1, 10);
   ASSERT_EQ(names(list), std::vector<std::string>{"b"});
-  list.add("B", 2);
-  list.add("a", 3);
+  list.add("B", 2, 20);
+  list.add("a", 3, 30);
   EXPECT_EQ(names(list), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(list.valueOf("B"), 1);
+  EXPECT_FALSE(list.repeatedAt(10));
+  EXPECT_TRUE(list.repeatedAt(20));
+  EXPECT_FALSE(list.repeatedAt(30));
+}
+
+// The table sorts by name, but tells the repeated additions by line, whatever the order.
+TEST(NameTable, RepeatedAdditionsByLine) {
+  NameTable list;
+  const std::pair<const char*, std::int64_t> kAdded[] = {{"b", 1}, {"a", 2}, {"B", 3},
+                                                         {"A", 4}, {"c", 5}, {"a", 6}};
+  for (const auto& [name, line] : kAdded) list.add(name, line * 100, line);
+  for (std::int64_t line = 1; line <= 6; ++line) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(list.repeatedAt(line), line == 3 || line == 4 || line == 6);
+  }
+  EXPECT_EQ(list.size(), 3u);
+  EXPECT_EQ(list.valueOf("A"), 200);
+  EXPECT_EQ(list.valueOf("b"), 100);
 }
 
 TEST(NameTable, SortsCaseInsensitivelyAndFindsEveryEntry) {
@@ -79,8 +98,10 @@ TEST(NameTable, OnlyAsciiLettersDifferInCase) {
   for (const Pair& p : pairs) {
     SCOPED_TRACE(p.a + " / " + p.b);
     NameTable list;
-    EXPECT_TRUE(list.add(p.a, 1));
-    EXPECT_EQ(list.add(p.b, 2), !p.same);
+    list.add(p.a, 1, 1);
+    list.add(p.b, 2, 2);
+    EXPECT_FALSE(list.repeatedAt(1));
+    EXPECT_EQ(list.repeatedAt(2), p.same);
     EXPECT_EQ(list.size(), p.same ? 1u : 2u);
     EXPECT_EQ(list.valueOf(p.b), p.same ? 1 : 2);
   }
@@ -94,18 +115,28 @@ TEST(NameTable, KeepsSixtyFourBitValues) {
   EXPECT_EQ(list.valueOf("neg"), -5);
 }
 
+// Names that agree in their first sixteen bytes are told apart by the rest.
 TEST(NameTable, ManyNamesInReverseOrder) {
   constexpr int kCount = 20000;
-  // The table keeps views of its names, as of a source text that outlives it.
-  std::string text;
-  for (int i = kCount - 1; i >= 0; --i) text += "l" + std::to_string(100000 + i);
-  NameTable list;
-  for (int i = kCount - 1; i >= 0; --i)
-    list.add(std::string_view(text).substr(static_cast<std::size_t>(kCount - 1 - i) * 7, 7), i);
-  ASSERT_EQ(list.size(), static_cast<std::size_t>(kCount));
-  for (int i = 0; i < kCount; i += 997) {
-    EXPECT_EQ(list.valueOf("L" + std::to_string(100000 + i)), i);
-    EXPECT_EQ(list.sorted()[static_cast<std::size_t>(i)].value, i);
+  for (const std::string prefix : {"l", "long_label_name_"}) {
+    SCOPED_TRACE(prefix);
+    const std::size_t size = prefix.size() + 6;
+    // The table keeps views of its names, as of a source text that outlives it.
+    std::string text;
+    for (int i = kCount - 1; i >= 0; --i) text += prefix + std::to_string(100000 + i);
+    NameTable list;
+    for (int i = kCount - 1; i >= 0; --i)
+      list.add(std::string_view(text).substr(static_cast<std::size_t>(kCount - 1 - i) * size, size),
+               i);
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(kCount));
+    std::string upper = prefix;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (int i = 0; i < kCount; i += 997) {
+      EXPECT_EQ(list.valueOf(upper + std::to_string(100000 + i)), i);
+      EXPECT_EQ(list.sorted()[static_cast<std::size_t>(i)].value, i);
+    }
+    EXPECT_FALSE(list.valueOf(upper + "1000000"));
+    EXPECT_FALSE(list.valueOf(upper + "10000"));
   }
 }
 

@@ -418,6 +418,102 @@ a10:    set_pwm rc              ; 1 + 4 + 16 + 32 - 1
      "2,3,end,08\n"
      "2,1,end,03\n"},
 
+    {"two sources, one latched when the trigger runs; the wait uses both up", R"(
+.segment a
+        mux_sel 1
+        wait    0.0005          ; engine 2's trigger comes at tick 0
+        trigger w23             ; tick 1: 2 latched, 3 not yet
+        set_pwm 1               ; tick 2, when engine 3's comes
+        trigger w2              ; 2 was used up: waits for the next one
+        set_pwm 2
+        end
+.segment b
+        trigger s1
+        wait    0.002           ; 4 ticks
+        trigger s1
+        end
+.segment c
+        wait    0.001
+        trigger s1
+        end
+)",
+     seconds(1),
+     "0,0,0,0,0,0,0,0,0,0,0\n"
+     "2,1,0,0,0,0,0,0,0,0,0\n"
+     "4,2,0,0,0,0,0,0,0,0,0\n",
+     "2,3,end,0D\n"
+     "4,2,end,0A\n"
+     "4,1,end,06\n"},
+
+    {"the external trigger and an engine, in either order", R"(
+.segment a
+        mux_sel 1
+        trigger w3e             ; engine 3 at tick 1, e at tick 3
+        set_pwm 1
+        end
+.segment b
+        mux_sel 2
+        trigger w3e             ; e at tick 3 stays latched until engine 3's at tick 5
+        set_pwm 2
+        end
+.segment c
+        wait    0.0005
+        trigger s1
+        wait    0.002
+        trigger s2
+        end
+)",
+     seconds(1, 0, {0.0015}),  // 3.07 ticks: tick 3
+     "0,0,0,0,0,0,0,0,0,0,0\n"
+     "3,1,0,0,0,0,0,0,0,0,0\n"
+     "5,1,2,0,0,0,0,0,0,0,0\n",
+     "3,1,end,03\n"
+     "5,3,end,0C\n"
+     "5,2,end,07\n"},
+
+    {"a trigger that sends and waits sends first, and once", R"(
+.segment a
+        mux_sel 1
+        trigger w2, s2e         ; engine 2 latched and a signal at tick 0, then a wait
+        set_pwm 1
+        end
+.segment b
+        wait    0.001
+        trigger w1, s1          ; engine 1's is latched: passes at once
+        end
+)",
+     seconds(1),
+     "0,0,0,0,0,0,0,0,0,0,0\n"
+     "2,1,0,0,0,0,0,0,0,0,0\n",
+     "0,1,signal,01\n"
+     "2,2,end,06\n"
+     "2,1,end,03\n"},
+
+    {"a source latched twice counts once; a latch not waited for stays", R"(
+.segment a
+        mux_sel 1
+        wait    0.0005          ; by then engine 2 has sent twice, engine 3 once
+        trigger w2              ; passes, and uses up 2 only
+        trigger w3              ; passes
+        set_pwm 1
+        trigger w2              ; the second send was the same latch: waits for ever
+        set_pwm 2
+        end
+.segment b
+        trigger s1
+        trigger s1
+        end
+.segment c
+        trigger s1
+        end
+)",
+     seconds(1),
+     "0,0,0,0,0,0,0,0,0,0,0\n"
+     "1,1,0,0,0,0,0,0,0,0,0\n",
+     "0,2,end,0A\n"
+     "0,3,end,0C\n"
+     "1,0,deadlock,\n"},
+
     {"engine 3 frees engines 1 and 2 in the same tick", R"(
 .segment a
         mux_sel 1
