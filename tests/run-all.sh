@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the dev suite, a bounded fuzzing run, the suite
-# again under the sanitizers, the libraries compiled to WebAssembly, the browser page, and
-# the packages. Installs what it needs beyond the compilers, CMake, Ninja and GoogleTest
-# (Debian packages; needs root).
+# Builds everything and runs every test: the dev suite, the editor clients, a bounded
+# fuzzing run, the suite again under the sanitizers, the libraries compiled to WebAssembly,
+# the browser page, and the packages. Installs what it needs beyond the compilers, CMake,
+# Ninja and GoogleTest (Debian packages; needs root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,11 +10,15 @@ missing=()
 command -v em++ > /dev/null || missing+=(emscripten)
 [ -d /usr/share/nodejs/acorn ] || missing+=(node-acorn)
 command -v dpkg-shlibdeps > /dev/null || missing+=(dpkg-dev)
+[ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
+command -v node > /dev/null || missing+=(nodejs)
+command -v npm > /dev/null || missing+=(npm)
 # The tools some tests hand our files to, as users do.
 command -v xmllint > /dev/null || missing+=(libxml2-utils)
 command -v rsvg-convert > /dev/null || missing+=(librsvg2-bin)
 command -v vcd2fst > /dev/null || missing+=(gtkwave)
 command -v vim > /dev/null || missing+=(vim)
+command -v nvim > /dev/null || missing+=(neovim)
 /usr/bin/python3 -c 'import pandas' 2> /dev/null || missing+=(python3-pandas)
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
@@ -25,6 +29,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake --workflow --preset dev
+# The language server through a client on the protocol's own library, and the VS Code
+# extension packaged from its lock file.
+editors/vscode/test.sh build/dev/nimtor-lsp
+editors/vscode/package.sh
+python3 tests/editors/check_vsix.py build/vscode/nimtor-*.vsix
 cmake --workflow --preset fuzz
 tests/fuzz/run.sh 60
 cmake --workflow --preset asan
