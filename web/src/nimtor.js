@@ -109,3 +109,16 @@ export function run(module, words, starts, options, limits) {
     module._free(tr);
   }
 }
+
+// What nimtor-lsp's server in the module sends back for one JSON-RPC message (src/api/lsp_api.hpp):
+// an array of messages. The server keeps its document from one call to the next.
+export function serve(module, message) {
+  const bytes = encoder.encode(message);
+  const m = copyIn(module, bytes);
+  try {
+    const [answer] = takeParts(module, module._nimtor_lsp(m, bytes.length));
+    return JSON.parse(decoder.decode(answer));
+  } finally {
+    module._free(m);
+  }
+}
