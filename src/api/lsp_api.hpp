@@ -1,35 +1,45 @@
-// The language server of nimtor-lsp for the page's one document: the page hands it
-// JSON-RPC messages, one at a time, as an editor would over standard input, and gets back
-// what the server sends. The page's hover, go to a label and quick fixes are then the
-// server's own answers, and the page asks only when the user does.
+// nimtor-lsp's answers on the page: hover, go to a label and the quick fixes, from the
+// server's own feature functions (lsp/features.hpp) over the same analysis, so the page
+// says what an editor with the server says. The page asks only when the user does: a
+// pointer resting on a word, F12, a diagnostic's tooltip. Positions are the protocol's
+// (lines broken at LF, CR LF and a lone CR; characters in UTF-16 units, as the page's
+// editor counts them), and each answer is the JSON result the server would send.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "lsp/server.hpp"
+#include "asm/analysis.hpp"
+#include "lsp/document.hpp"
 
 namespace nimtor::api {
 
-class PageLanguageServer {
+class PageLanguage {
  public:
-  PageLanguageServer();
-
-  // What the server sends for `message` (answers, diagnostics, log lines), as a JSON array
-  // of messages; "[]" when it sends nothing.
-  std::string receive(std::string_view message);
+  // The server's result for `method` about `source`: "textDocument/hover" and
+  // "textDocument/definition" at `from`, "textDocument/codeAction" for the range from `from`
+  // to `to`. "null" where the server has nothing to say, for a position past the end, an
+  // unknown method and a source too long for the server to analyse.
+  std::string answer(std::string_view source, std::string_view method, lsp::Position from,
+                     lsp::Position to);
 
  private:
-  lsp::Server server_;
+  // The last source and its analysis: the page asks several things of one text.
+  std::optional<lsp::TextDocument> document_;
+  std::optional<Analysis> analysis_;
 };
 
 }  // namespace nimtor::api
 
 extern "C" {
 
-// One part: PageLanguageServer::receive of the module's one server. Unlike the calls of
-// c_api.h this keeps state between calls: the open document and its analysis.
-std::uint8_t* nimtor_lsp(const char* message, std::size_t size);
+// One part: PageLanguage::answer of the module's one PageLanguage (the block of c_api.h).
+// Unlike the calls of c_api.h it keeps the last source's analysis from call to call.
+std::uint8_t* nimtor_language(const char* source, std::size_t size, const char* method,
+                              std::size_t methodSize, std::uint32_t fromLine,
+                              std::uint32_t fromCharacter, std::uint32_t toLine,
+                              std::uint32_t toCharacter);
 }

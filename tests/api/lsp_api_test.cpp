@@ -1,5 +1,5 @@
-// The page's language server: the messages the page sends reach nimtor-lsp's server and
-// its answers come back whole, through the module's export as the page calls it.
+// The page's language answers: each is what nimtor-lsp's server answers for the same
+// request about the same text, through the module's export as the page calls it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,16 +14,31 @@
 namespace nimtor {
 namespace {
 
-Json message(const std::string& method, const Json& params, int id = 0) {
-  Json m = {{"jsonrpc", "2.0"}, {"method", method}, {"params", params}};
-  if (id != 0) m["id"] = id;
-  return m;
+const std::string kUri = "file:///playground.src";
+
+// The server's answer to one request about `text`, from a fresh session.
+Json serverAnswer(const std::string& text, const std::string& method, const Json& params) {
+  lsp::Server server("test");
+  std::vector<std::string> out;
+  const auto send = [&](const Json& m) { server.receive(m.dump(), out); };
+  send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", Json::object()}}}});
+  send({{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
+        {"params", {{"textDocument", {{"uri", kUri}, {"languageId", "nimtor"}, {"version", 1}, {"text", text}}}}}});
+  Json request = params;
+  request["textDocument"] = {{"uri", kUri}};
+  out.clear();
+  send({{"jsonrpc", "2.0"}, {"id", 2}, {"method", method}, {"params", request}});
+  const Json answer = Json::parse(out.at(0));
+  return answer.contains("result") ? answer["result"] : Json(nullptr);
 }
 
 // What the module's export answers, parsed.
-Json exported(const Json& m) {
-  const std::string text = m.is_string() ? m.get<std::string>() : m.dump();
-  std::uint8_t* block = nimtor_lsp(text.data(), text.size());
+Json exported(const std::string& text, const std::string& method, lsp::Position from,
+              lsp::Position to) {
+  std::uint8_t* block = nimtor_language(
+      text.data(), text.size(), method.data(), method.size(), static_cast<std::uint32_t>(from.line),
+      static_cast<std::uint32_t>(from.character), static_cast<std::uint32_t>(to.line),
+      static_cast<std::uint32_t>(to.character));
   std::uint32_t count = 0;
   std::uint32_t size = 0;
   std::memcpy(&count, block, 4);
@@ -34,61 +49,64 @@ Json exported(const Json& m) {
   return Json::parse(part);
 }
 
-Json at(const std::string& method, int id, int line, int character) {
-  return message(method,
-                 {{"textDocument", {{"uri", "file:///page.src"}}},
-                  {"position", {{"line", line}, {"character", character}}}},
-                 id);
+Json position(lsp::Position p) {
+  return {{"line", p.line}, {"character", p.character}};
 }
 
-const char* const kSource =
+const std::string kProgram =
     ".segment main\nup:     ramp    0.3, 100\n        branch  0, up\n        ld      ra, 0x80\n";
+// A lone CR breaks a line for the protocol, not for the assembler; a character of two
+// UTF-16 units before the time.
+const std::string kBroken = "; \xF0\x9F\x92\xA1\r.segment main\n\xF0\x9F\x92\xA1: ramp 0.3, 100\n  rmp 0.5, 16\n";
 
-// The module's one server keeps its document from call to call, and each answer is the
-// one nimtor-lsp's server gives for the same messages.
-TEST(PageLanguageServer, AnswersAsTheServer) {
-  lsp::Server reference("0.8.0");
-  const std::vector<Json> session = {
-      message("initialize", {{"capabilities", Json::object()}}, 1),
-      message("initialized", Json::object()),
-      message("textDocument/didOpen",
-              {{"textDocument",
-                {{"uri", "file:///page.src"}, {"languageId", "nimtor"}, {"version", 1},
-                 {"text", kSource}}}}),
-      at("textDocument/hover", 2, 1, 18),
-      at("textDocument/definition", 3, 2, 26),
-      message("textDocument/codeAction",
-              {{"textDocument", {{"uri", "file:///page.src"}}},
-               {"range", {{"start", {{"line", 3}, {"character", 20}}},
-                          {"end", {{"line", 3}, {"character", 20}}}}},
-               {"context", {{"diagnostics", Json::array()}}}},
-              4),
-      message("textDocument/didChange",
-              {{"textDocument", {{"uri", "file:///page.src"}, {"version", 2}}},
-               {"contentChanges", Json::array({{{"text", ".segment main\n  wait 0.25\n"}}})}}),
-      at("textDocument/hover", 5, 1, 8),
-      "not JSON",
+TEST(PageLanguage, AnswersAsTheServer) {
+  struct Case {
+    const std::string& text;
+    std::string method;
+    lsp::Position from;
+    lsp::Position to;
   };
-  std::vector<Json> answers;
-  for (const Json& m : session) {
-    const std::string text = m.is_string() ? m.get<std::string>() : m.dump();
-    std::vector<std::string> out;
-    reference.receive(text, out);
-    Json expected = Json::array();
-    for (const std::string& o : out) expected.push_back(Json::parse(o));
-    const Json got = exported(m);
-    EXPECT_EQ(got, expected) << text;
-    answers.push_back(got);
+  const std::vector<Case> cases = {
+      {kProgram, "textDocument/hover", {1, 17}, {1, 17}},       // the ramp's time
+      {kProgram, "textDocument/hover", {1, 9}, {1, 9}},         // the ramp
+      {kProgram, "textDocument/hover", {2, 20}, {2, 20}},       // a label's use
+      {kProgram, "textDocument/hover", {0, 3}, {0, 3}},         // nothing to say
+      {kProgram, "textDocument/definition", {2, 19}, {2, 19}},  // the label's use
+      {kProgram, "textDocument/definition", {1, 10}, {1, 10}},  // no label there
+      {kProgram, "textDocument/codeAction", {3, 20}, {3, 24}},  // 0x80
+      {kProgram, "textDocument/codeAction", {0, 0}, {4, 0}},    // the whole text
+      {kBroken, "textDocument/hover", {2, 11}, {2, 11}},
+      {kBroken, "textDocument/codeAction", {3, 2}, {3, 5}},     // rmp
+      {kProgram, "textDocument/hover", {1, 17}, {1, 17}},       // the first text again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method + " at " + std::to_string(c.from.line) + ":" + std::to_string(c.from.character));
+    const Json params = c.method == "textDocument/codeAction"
+                            ? Json{{"range", {{"start", position(c.from)}, {"end", position(c.to)}}},
+                                   {"context", {{"diagnostics", Json::array()}}}}
+                            : Json{{"position", position(c.from)}};
+    EXPECT_EQ(exported(c.text, c.method, c.from, c.to), serverAnswer(c.text, c.method, params));
   }
-  // A notification the server answers with nothing is an empty array.
-  EXPECT_EQ(answers[1], Json::array());
-  const std::string hover = answers[3][0]["result"]["contents"]["value"];
-  EXPECT_NE(hover.find("600 ticks = 0.29296875 s, 2.3 % shorter"), std::string::npos) << hover;
-  EXPECT_EQ(answers[4][0]["result"]["range"]["start"], Json({{"line", 1}, {"character", 0}}));
-  EXPECT_EQ(answers[5][0]["result"][0]["edit"]["changes"]["file:///page.src"][0]["newText"], "80h");
-  EXPECT_NE(answers[7][0]["result"]["contents"]["value"].get<std::string>().find("512 ticks = 0.25 s"),
+  // What the cases show: the real duration, the label's definition, the fixes.
+  EXPECT_NE(exported(kProgram, "textDocument/hover", {1, 17}, {1, 17})["contents"]["value"]
+                .get<std::string>()
+                .find("600 ticks = 0.29296875 s, 2.3 % shorter"),
             std::string::npos);
-  EXPECT_EQ(answers[8][0]["error"]["code"], lsp::kParseError);
+  EXPECT_EQ(exported(kProgram, "textDocument/definition", {2, 19}, {2, 19})["range"]["start"],
+            position({1, 0}));
+  EXPECT_EQ(exported(kProgram, "textDocument/codeAction", {3, 20}, {3, 24})[0]["edit"]["changes"][kUri][0]["newText"], "80h");
+  EXPECT_EQ(exported(kBroken, "textDocument/codeAction", {3, 2}, {3, 5})[0]["edit"]["changes"][kUri][0]["newText"], "ramp");
+  EXPECT_NE(exported(kBroken, "textDocument/hover", {2, 11}, {2, 11}), Json(nullptr));
+}
+
+TEST(PageLanguage, NothingForWhatTheServerRefuses) {
+  api::PageLanguage language;
+  EXPECT_EQ(language.answer(kProgram, "textDocument/hover", {9, 0}, {9, 0}), "null");
+  EXPECT_EQ(language.answer(kProgram, "textDocument/rename", {1, 0}, {1, 0}), "null");
+  EXPECT_EQ(language.answer(kProgram, "textDocument/codeAction", {3, 0}, {1, 0}), "null");
+  std::string huge(lsp::kLargestDocument + 1, ' ');
+  huge.replace(0, 14, ".segment main\n");
+  EXPECT_EQ(language.answer(huge, "textDocument/hover", {0, 2}, {0, 2}), "null");
 }
 
 }  // namespace

@@ -1,18 +1,16 @@
-// The page's client of nimtor-lsp's server, which runs in the module (src/api/lsp_api.hpp):
-// hover, go to a label and the quick fixes of the diagnostics are the server's answers,
-// as an editor gets them. Each is asked only when the user wants it (a pointer resting, F12,
-// a diagnostic's tooltip), of the text the editor holds then, so typing costs nothing more.
+// The page's side of nimtor-lsp's answers in the module (src/api/lsp_api.hpp): hover, go to
+// a label and the quick fixes of the diagnostics are the server's own results, as an editor
+// gets them. Each is asked only when the user wants it (a pointer resting, F12, a
+// diagnostic's tooltip), of the text the editor holds then, so typing costs nothing more.
 import { EditorSelection } from '@codemirror/state';
 import { EditorView, hoverTooltip, keymap } from '@codemirror/view';
 import { isolateHistory } from '@codemirror/commands';
 import { forEachDiagnostic, lintKeymap } from '@codemirror/lint';
-import { serve } from './nimtor.js';
+import { language } from './nimtor.js';
 
-const uri = 'file:///playground.src';
-
-// The server's analysis of a source of this length takes a few milliseconds in the page;
-// a longer one (the page hands its assembly to the worker) gets no answers rather than hold
-// the page up while the pointer rests.
+// The analysis of a source of this length takes a few milliseconds on the page; a longer
+// one (the page hands its assembly to the worker) gets no answers rather than hold the
+// page up while the pointer rests.
 export const largestAnalysed = 64 * 1024;
 
 // Where each line starts, as the protocol breaks lines: at LF, CR LF and a lone CR. The
@@ -30,41 +28,23 @@ function lineStarts(text) {
 export class LanguageClient {
   constructor(module) {
     this.module = module;
-    this.lastId = 0;
-    this.doc = null; // the editor's text the server holds
-    this.version = 0;
-    this.request('initialize', { capabilities: { general: { positionEncodings: ['utf-16'] } } });
-    this.send({ jsonrpc: '2.0', method: 'initialized', params: {} });
+    this.doc = null; // the editor's text the lines below are of
   }
 
-  send(message) {
-    return serve(this.module, JSON.stringify(message));
-  }
-
-  // The result of a request (null for none, or an error).
-  request(method, params) {
-    const id = ++this.lastId;
-    const answer = this.send({ jsonrpc: '2.0', id, method, params }).find((m) => m.id === id);
-    return answer?.result ?? null;
-  }
-
-  // Gives the server `doc` (an editor's Text) unless it holds it already; false for a text
-  // too long to analyse here.
+  // Takes `doc` (an editor's Text) as the text asked about; false for one too long.
   sync(doc) {
     if (doc.length > largestAnalysed) return false;
     if (doc === this.doc) return true;
-    // As the assembler gets it: a lone surrogate reads as U+FFFD, one unit as before.
-    const text = doc.toString().replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
-    const version = ++this.version;
-    if (this.doc === null) {
-      this.send({ jsonrpc: '2.0', method: 'textDocument/didOpen', params: { textDocument: { uri, languageId: 'nimtor', version, text } } });
-    } else {
-      this.send({ jsonrpc: '2.0', method: 'textDocument/didChange', params: { textDocument: { uri, version }, contentChanges: [{ text }] } });
-    }
     this.doc = doc;
-    this.lines = lineStarts(text);
-    this.length = text.length;
+    this.text = doc.toString();
+    this.lines = lineStarts(this.text);
     return true;
+  }
+
+  // The server's result for `method` about `doc` at `from` (to `to`), null for none.
+  request(doc, method, from, to = from) {
+    if (!this.sync(doc)) return null;
+    return language(this.module, this.text, method, this.position(from), this.position(to));
   }
 
   position(offset) {
@@ -79,29 +59,23 @@ export class LanguageClient {
   }
 
   offset({ line, character }) {
-    if (line >= this.lines.length) return this.length;
-    const end = line + 1 < this.lines.length ? this.lines[line + 1] : this.length;
+    if (line >= this.lines.length) return this.text.length;
+    const end = line + 1 < this.lines.length ? this.lines[line + 1] : this.text.length;
     return Math.min(this.lines[line] + character, end);
   }
 
-  // A request about `doc` at `offset`; null when the server has nothing, or the text is too long.
-  at(doc, method, offset, extra = {}) {
-    if (!this.sync(doc)) return null;
-    return this.request(method, { textDocument: { uri }, position: this.position(offset), ...extra });
-  }
-
-  // The server's quick fixes for the diagnostic at `from`..`to` of `doc`: each a title and the
-  // changes (document offsets) it makes.
+  // The server's quick fixes for the diagnostic at `from`..`to` of `doc`: each a title and
+  // the changes (document offsets) it makes.
   fixes(doc, from, to) {
-    if (!this.sync(doc)) return [];
-    const range = { start: this.position(from), end: this.position(to) };
-    const actions = this.request('textDocument/codeAction', { textDocument: { uri }, range, context: { diagnostics: [] } }) ?? [];
+    const actions = this.request(doc, 'textDocument/codeAction', from, to) ?? [];
     const same = (r) => this.offset(r.start) === from && this.offset(r.end) === to;
     return actions
-      .filter((a) => a.edit?.changes?.[uri] && (a.diagnostics ?? []).some((d) => same(d.range)))
+      .filter((a) => a.edit?.changes && (a.diagnostics ?? []).some((d) => same(d.range)))
       .map((a) => ({
         title: a.title,
-        changes: a.edit.changes[uri].map((e) => ({ from: this.offset(e.range.start), to: this.offset(e.range.end), insert: e.newText })),
+        changes: Object.values(a.edit.changes).flat().map((e) => ({
+          from: this.offset(e.range.start), to: this.offset(e.range.end), insert: e.newText,
+        })),
       }));
   }
 }
@@ -134,7 +108,7 @@ function hoverText(result) {
 
 // Moves the cursor to the definition of the label or segment at `offset`: its name selected.
 function goToDefinition(view, client, offset) {
-  let result = client.at(view.state.doc, 'textDocument/definition', offset);
+  let result = client.request(view.state.doc, 'textDocument/definition', offset);
   if (Array.isArray(result)) [result] = result;
   if (!result?.range) return false;
   const from = client.offset(result.range.start);
@@ -148,7 +122,7 @@ function goToDefinition(view, client, offset) {
 export function languageFeatures(client) {
   return [
     hoverTooltip((view, pos) => {
-      const result = client.at(view.state.doc, 'textDocument/hover', pos);
+      const result = client.request(view.state.doc, 'textDocument/hover', pos);
       if (!result) return null;
       return { pos, above: true, create: () => ({ dom: renderMarkdown(hoverText(result)) }) };
     }),

@@ -110,15 +110,19 @@ export function run(module, words, starts, options, limits) {
   }
 }
 
-// What nimtor-lsp's server in the module sends back for one JSON-RPC message (src/api/lsp_api.hpp):
-// an array of messages. The server keeps its document from one call to the next.
-export function serve(module, message) {
-  const bytes = encoder.encode(message);
-  const m = copyIn(module, bytes);
+// nimtor-lsp's answer to a request about `source` (src/api/lsp_api.hpp): the result's JSON,
+// null where there is none. `from` and `to` are the protocol's positions ({ line, character }).
+export function language(module, source, method, from, to) {
+  const text = encoder.encode(source);
+  const methodBytes = encoder.encode(method);
+  const s = copyIn(module, text);
+  const m = copyIn(module, methodBytes);
   try {
-    const [answer] = takeParts(module, module._nimtor_lsp(m, bytes.length));
+    const [answer] = takeParts(module, module._nimtor_language(
+      s, text.length, m, methodBytes.length, from.line, from.character, to.line, to.character));
     return JSON.parse(decoder.decode(answer));
   } finally {
+    module._free(s);
     module._free(m);
   }
 }
