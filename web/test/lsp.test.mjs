@@ -131,20 +131,33 @@ test('F12 and Ctrl-click go to a label', () => withPage(browser.context, '', asy
 
 test('a quick fix changes the text, clears the diagnostic, and one undo restores it', () => withPage(browser.context, '', async (page) => {
   const cases = [
-    { text: '.segment main\n        ld      ra, 0x80\n        end\n', severity: 'warning', action: 'Write "80h" for "0x80"', fixed: '80h' },
-    { text: '.segment main\n        rmp     0.25, 8\n        end\n', severity: 'error', action: 'Write "ramp" for "rmp"', fixed: 'ramp' },
+    { text: '.segment main\n        ld      ra, 0x80\n        end\n', severity: 'warning', action: 'Write "80h" for "0x80"', wrong: '0x80', fixed: '80h' },
+    { text: '.segment main\n        rmp     0.25, 8\n        end\n', severity: 'error', action: 'Write "ramp" for "rmp"', wrong: 'rmp', fixed: 'ramp' },
+    { text: '.segment main\nloop:   mux_sel 1\n        branch  0, lop\n', severity: 'error', action: 'Write "loop" for "lop"', wrong: ' lop', fixed: ' loop' },
+    { text: '.segment main\n        ramp    0.3, 255\n        end\n', severity: 'warning', action: 'Write "0.2490234375" for "0.3"', wrong: '0.3', fixed: '0.2490234375' },
+    { text: '.segment main\n        ld      ra, 0x80\n        end\n', severity: 'warning', action: 'Write "80h" for "0x80"', wrong: '0x80', fixed: '80h', keyboard: 'w' },
   ];
   for (const c of cases) {
     await setSource(page, c.text);
     const mark = `#editor .cm-lintRange-${c.severity}`;
     assert.equal(await page.locator(mark).count(), 1);
-    await page.hover(mark);
-    const button = page.locator('.cm-tooltip-lint .cm-diagnosticAction');
-    await button.waitFor();
-    assert.equal(await button.textContent(), c.action);
-    await nextUpdate(page, () => button.click());
+    if (c.keyboard) {
+      // The list of messages, and the fix's underlined letter.
+      await page.keyboard.press('Control+Shift+M');
+      const button = page.locator('.cm-panel-lint .cm-diagnosticAction');
+      await button.waitFor();
+      assert.equal(await button.textContent(), c.action);
+      await nextUpdate(page, () => page.keyboard.press(c.keyboard));
+      await page.keyboard.press('Escape');
+    } else {
+      await page.hover(mark);
+      const button = page.locator('.cm-tooltip-lint .cm-diagnosticAction');
+      await button.waitFor();
+      assert.equal(await button.textContent(), c.action);
+      await nextUpdate(page, () => button.click());
+    }
     const lines = () => page.$$eval('#editor .cm-line', (l) => l.map((e) => e.textContent).join('\n'));
-    assert.equal(await lines(), c.text.replace(/0x80|rmp/, c.fixed));
+    assert.equal(await lines(), c.text.replace(c.wrong, c.fixed));
     assert.equal(await page.locator(mark).count(), 0);
     assert.match(await page.textContent('#summary'), /Errors: 0 · Warnings: 0/);
     await nextUpdate(page, () => page.keyboard.press('Control+z'));
