@@ -147,30 +147,35 @@ export function languageFeatures(client) {
 }
 
 // Gives each diagnostic the server's quick fixes as its actions, asked when a tooltip or the
-// diagnostics panel shows it: the lint package reads `actions` only then. A fix is one
-// change to the text and one undo step.
+// messages' list shows it: the lint package reads `actions` only then. A fix is one change
+// to the text and one undo step.
 export function withQuickFixes(diagnostics, view, client) {
+  // The diagnostic's fixes for the text as it is now, where its mark is now.
+  const fixesOf = (d) => {
+    let { from, to } = d;
+    forEachDiagnostic(view.state, (shown, f, t) => {
+      if (shown === d) [from, to] = [f, t];
+    });
+    return client.fixes(view.state.doc, from, to);
+  };
   for (const d of diagnostics) {
     let asked = null; // { doc, actions }
     Object.defineProperty(d, 'actions', {
       enumerable: true,
       get() {
         const { doc } = view.state;
-        if (asked?.doc === doc) return asked.actions;
-        let from = d.from;
-        let to = d.to;
-        forEachDiagnostic(view.state, (shown, f, t) => {
-          if (shown === d) [from, to] = [f, t];
-        });
-        const actions = client.fixes(doc, from, to).map((fix) => ({
-          name: fix.title,
-          apply(target) {
-            if (target.state.doc !== doc) return;
-            target.dispatch({ changes: fix.changes, annotations: isolateHistory.of('full'), userEvent: 'input.fix' });
-          },
-        }));
-        asked = { doc, actions };
-        return actions;
+        if (asked?.doc !== doc) {
+          const actions = fixesOf(d).map((fix) => ({
+            name: fix.title,
+            apply(target) {
+              // A list shown before an edit elsewhere: the same fix, where the text now has it.
+              const now = target.state.doc === doc ? fix : fixesOf(d).find((f) => f.title === fix.title);
+              if (now) target.dispatch({ changes: now.changes, annotations: isolateHistory.of('full'), userEvent: 'input.fix' });
+            },
+          }));
+          asked = { doc, actions };
+        }
+        return asked.actions;
       },
     });
   }

@@ -165,3 +165,18 @@ test('a quick fix changes the text, clears the diagnostic, and one undo restores
     assert.equal(await page.locator(mark).count(), 1);
   }
 }));
+
+test('a fix in the messages\' list still applies after an edit elsewhere', () => withPage(browser.context, '', async (page) => {
+  const text = '.segment main\n        ld      ra, 0x80\n        end\n';
+  await setSource(page, text);
+  await page.keyboard.press('Control+Shift+M');
+  const button = page.locator('.cm-panel-lint .cm-diagnosticAction');
+  await button.waitFor();
+  // Typed after the message: its mark stays where it was, and so does the list.
+  await page.click('#editor .cm-content');
+  await page.keyboard.press('Control+End');
+  await nextUpdate(page, () => page.keyboard.type('; x'));
+  await nextUpdate(page, () => button.click());
+  const lines = await page.$$eval('#editor .cm-line', (l) => l.map((e) => e.textContent).join('\n'));
+  assert.equal(lines, `${text.replace('0x80', '80h')}; x`);
+}));
