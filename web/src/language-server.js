@@ -140,6 +140,8 @@ export function languageFeatures(client) {
       },
     }),
     EditorView.baseTheme({
+      // The hover and a message's tooltip share one box, which the longest message would widen.
+      '.cm-tooltip-hover': { maxWidth: 'min(44em, 90vw)' },
       '.cm-server-hover': { padding: '3px 8px', maxWidth: '40em', fontFamily: 'system-ui, sans-serif', fontSize: '13px' },
       '.cm-server-hover code': { fontFamily: "ui-monospace, 'DejaVu Sans Mono', monospace" },
     }),
