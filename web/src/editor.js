@@ -11,6 +11,7 @@ import { HighlightStyle, indentUnit, syntaxHighlighting } from '@codemirror/lang
 import { forEachDiagnostic, lintGutter, setDiagnostics } from '@codemirror/lint';
 import { tags } from '@lezer/highlight';
 import { engineLanguage } from './language.js';
+import { languageFeatures, withQuickFixes } from './language-server.js';
 
 // Colours keep at least 4.5:1 against the white editor background.
 const engineStyle = HighlightStyle.define([
@@ -62,10 +63,14 @@ const listingGutter = gutter({
 // The examples indent by eight columns; a tab is eight wide, as a terminal shows the listing.
 const columns = [EditorState.tabSize.of(8), indentUnit.of(' '.repeat(8))];
 
+// The language server's client of each editor that has one: hover, go to a label, quick fixes.
+const clients = new WeakMap();
+
 // `onDropFiles` takes files dropped on the editor: they are opened, not pasted in; `facts`
-// are the module's, which the highlighting reads the statements from.
-export function createEditor(parent, { text, onChange, onDropFiles, facts }) {
-  return new EditorView({
+// are the module's, which the highlighting reads the statements from; `language`, a
+// LanguageClient (language-server.js), when the editor is to ask the server.
+export function createEditor(parent, { text, onChange, onDropFiles, facts, language }) {
+  const view = new EditorView({
     parent,
     state: EditorState.create({
       doc: text,
@@ -83,6 +88,7 @@ export function createEditor(parent, { text, onChange, onDropFiles, facts }) {
         drawSelection(),
         engineLanguage(facts),
         syntaxHighlighting(engineStyle),
+        language ? languageFeatures(language) : [],
         keymap.of([...defaultKeymap, ...historyKeymap]),
         EditorView.contentAttributes.of({ 'aria-label': 'Program source' }),
         EditorView.domEventHandlers({
@@ -99,6 +105,8 @@ export function createEditor(parent, { text, onChange, onDropFiles, facts }) {
       ],
     }),
   });
+  if (language) clients.set(view, language);
+  return view;
 }
 
 function sameDiagnostics(state, diagnostics) {
@@ -122,7 +130,11 @@ function sameCells(a, b) {
 // the editor is left alone.
 export function showAssembly(view, cells, diagnostics) {
   const effects = [];
-  if (!sameDiagnostics(view.state, diagnostics)) effects.push(setDiagnostics(view.state, diagnostics).effects);
+  if (!sameDiagnostics(view.state, diagnostics)) {
+    const client = clients.get(view);
+    if (client) withQuickFixes(diagnostics, view, client);
+    effects.push(setDiagnostics(view.state, diagnostics).effects);
+  }
   if (!sameCells(view.state.field(cellsField), cells)) effects.push(setCells.of(cells));
   if (effects.length > 0) view.dispatch({ effects: effects.flat() });
 }

@@ -10,6 +10,7 @@ import moduleSource from 'virtual:module-source';
 import workerSource from 'virtual:worker-source';
 import { assembleForPage, runForPage, runKey } from './assembly.js';
 import { createEditor, createListingView, replaceText, showAssembly } from './editor.js';
+import { LanguageClient } from './language-server.js';
 import { Chart } from './chart.js';
 import { Player } from './player.js';
 import { el } from './dom.js';
@@ -341,6 +342,7 @@ async function main() {
     onChange: changed,
     onDropFiles: (list) => open(list[0]),
     facts,
+    language: new LanguageClient(here),
   });
 
   for (const example of examples) {

@@ -109,3 +109,20 @@ export function run(module, words, starts, options, limits) {
     module._free(tr);
   }
 }
+
+// nimtor-lsp's answer to a request about `source` (src/api/lsp_api.hpp): the result's JSON,
+// null where there is none. `from` and `to` are the protocol's positions ({ line, character }).
+export function language(module, source, method, from, to) {
+  const text = encoder.encode(source);
+  const methodBytes = encoder.encode(method);
+  const s = copyIn(module, text);
+  const m = copyIn(module, methodBytes);
+  try {
+    const [answer] = takeParts(module, module._nimtor_language(
+      s, text.length, m, methodBytes.length, from.line, from.character, to.line, to.character));
+    return JSON.parse(decoder.decode(answer));
+  } finally {
+    module._free(s);
+    module._free(m);
+  }
+}
