@@ -137,7 +137,8 @@ std::string hoverOperand(const View& view, const AnalyzedLine& line, const Analy
     case OperandKind::Time:
       if (line.timing)
         return written + ": the engine runs " + explainTiming(*line.timing) + ".";
-      return written + " is " + std::to_string(o.seconds) + " s.";
+      // No timing means the line's fault kept the time from being encoded.
+      return written + " is a time this statement could not take: see the line's message.";
     case OperandKind::Number:
       if (!o.found) return {};
       return written + " = " + explainNumber(o.value);

@@ -72,6 +72,11 @@ TEST(Features, Hover) {
     SCOPED_TRACE(testing::Message() << r.line << ":" << r.character);
     EXPECT_EQ(hoverAt(s, r.line, r.character), r.text);
   }
+  // A time the engine cannot take has no duration to tell, nor a value of its own.
+  Session tooLong;
+  tooLong.open("        wait    0.5\n");
+  EXPECT_EQ(hoverAt(tooLong, 0, 17),
+            "`0.5` is a time this statement could not take: see the line's message.");
 }
 
 TEST(Features, DefinitionReferencesAndHighlights) {
