@@ -178,13 +178,16 @@ test('the chart draws the light\'s target over the lanes of its outputs', () => 
   const peaks = drawn[0].columns.filter((c) => c.hi === 255).map((c) => Math.floor(c.from));
   assert.ok(peaks.some((t) => t <= 307 && 307 - t < 8) && peaks.some((t) => t >= 2458), peaks.join(' '));
 
-  // The lanes of outputs the light names are there even where the run leaves them dark.
-  await setField(page, '#seconds', '60');
+  // Each output the light names has a lane, lit by the run or not: sunrise.light drives
+  // every LED but aux from 0 to 255 over 60 s (tick 122880).
   await page.click('#light-examples button:text-is("sunrise.light")');
   await page.waitForFunction(() => document.getElementById('chart').drawnTarget?.length === 9);
-  const sunrise = await page.evaluate(() => document.getElementById('chart').drawnTarget.at(-1));
-  assert.equal(sunrise.columns[0].first, 0);
-  assert.equal(sunrise.columns.at(-1).last, 255);
+  const sunrise = await page.evaluate(() => document.getElementById('chart').drawnTarget);
+  assert.deepEqual(sunrise.map((t) => t.output), [0, 1, 2, 3, 4, 5, 6, 7, 8]);
+  for (const { output, columns } of sunrise) {
+    for (const c of columns) assert.equal(c.first, Math.floor((255 * Math.floor(c.from)) / 122880 + 0.5), `LED ${output + 1}`);
+  }
+  assert.match(await page.getAttribute('#chart', 'aria-label'), /of LED 1, LED 2, LED 3, LED 4, LED 5, LED 6, LED 7, LED 8, LED 9, with/);
   // Unticked, the chart is the run's alone.
   await page.click('#light-target');
   assert.equal(await page.evaluate(() => document.getElementById('chart').drawnTarget), null);
