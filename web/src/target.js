@@ -1,4 +1,4 @@
-// The light's target over the chart's lanes: a thin line per output the light names, drawn
+// The light's target over the chart's lanes: a thin dashed line per output the light names, drawn
 // column by column from the level in force as each column's slice of time starts and those
 // of the rows that start within it, as the lanes are. What was drawn is kept on the canvas
 // (`drawnTarget`), the levels of each column, for whoever checks the picture.
@@ -61,10 +61,8 @@ export function drawTarget(g, target, at) {
       kept.push({ from: start, to: stop, first, lo, hi, last });
       if (stop >= end) break;
     }
-    // A light halo first, so the line shows over the lane's own colour.
-    g.strokeStyle = 'rgba(255, 255, 255, 0.85)';
-    g.lineWidth = 3;
-    g.stroke();
+    // Dashed, so that where a program draws the light the lane's own line shows between.
+    g.setLineDash([5, 3]);
     g.strokeStyle = '#111';
     g.lineWidth = 1.25;
     g.stroke();
