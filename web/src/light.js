@@ -20,6 +20,9 @@ import { WorkerClient } from './worker-client.js';
 // A light with more faults than this marks the first ones only.
 const shownFaults = 1000;
 const composeLimitMs = 10000;
+// A target that took longer than this to show waits for a pause in the typing.
+const targetPauseAbove = 20;
+const targetPauseMs = 250;
 
 // The format's words as the source's highlighting shows statements, flags and numbers;
 // words are split where the reader splits them.
@@ -107,17 +110,30 @@ export function createLightPanel({ module, facts, chart, programEditor, programN
     view.dispatch(setDiagnostics(view.state, marks));
   };
 
-  // After each edit: the faults, and the target over the run shown.
+  // The target over the run shown. Over a long run (a million rows) this takes a tenth of a
+  // second and more, too long for each keystroke: then it waits for a pause in the typing.
+  let targetTimer = 0;
+  let targetMs = 0;
+  const showTarget = () => {
+    clearTimeout(targetTimer);
+    const t0 = performance.now();
+    chart.setTargetSource($('light-target').checked ? target : null);
+    targetMs = performance.now() - t0;
+  };
+
+  // After each edit: the faults at once (reading them alone is quick), then the target.
   const changed = () => {
     if (blank()) {
       faults.textContent = '';
       showFaults([], view.state.doc.toString());
     } else {
-      const r = read(chart.run ? chart.endTick : 0);
+      const r = read(0);
       faults.textContent = r.errorText;
       showFaults(r.errors, reading.text);
     }
-    chart.setTargetSource($('light-target').checked ? target : null);
+    clearTimeout(targetTimer);
+    if (targetMs < targetPauseAbove) showTarget();
+    else targetTimer = setTimeout(showTarget, targetPauseMs);
   };
 
   const setReport = (text, failed) => {
@@ -232,7 +248,7 @@ export function createLightPanel({ module, facts, chart, programEditor, programN
     }, `${light.name}.light`)));
   }
   $('light-name').addEventListener('input', changed);
-  $('light-target').addEventListener('change', changed);
+  $('light-target').addEventListener('change', showTarget);
   $('light-tolerance').addEventListener('input', () => {
     const t = readTolerance($('light-tolerance').value);
     $('light-tolerance').setAttribute('aria-invalid', String(t.error !== undefined));

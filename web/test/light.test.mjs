@@ -102,6 +102,7 @@ test('a faulty light is marked where nimtor-compose finds each fault, with its w
   await setLight(page, 'bad', 'leds 1 2\nrepeat forever\n0 0\n0.5 200\n1 0\n');
   assert.deepEqual(await lightMarks(page), []);
   assert.equal(await page.textContent('#light-errors'), '');
+  await page.waitForFunction(() => document.getElementById('chart').drawnTarget !== null);
   assert.deepEqual(await page.evaluate(() => document.getElementById('chart').drawnTarget.map((t) => t.output)), [0, 1]);
 }));
 
