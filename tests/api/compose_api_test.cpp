@@ -37,7 +37,7 @@ constexpr std::string_view kLong =
     "leds 1\n0 0\n0.5 255\n1 0\n1.5 200\n2 0\n2.5 150\n3 0\n3.5 100\n4 0\n4.5 50\n5 0\n";
 
 // The examples, a light with faults on several lines, one that needs four engines (a fault
-// with a place found only by composing) and one that fits no program.
+// with a place found only by composing), one that fits no program, and a levels file.
 TEST(ComposeLight, SaysWhatNimtorComposeSays) {
   struct Row {
     std::string name;
@@ -51,6 +51,11 @@ TEST(ComposeLight, SaysWhatNimtorComposeSays) {
   rows.push_back({"four.light",
                   "leds 1\n0 10\nleds 2\n0 60\nleds 3\n0 110\nleds 4\n0 160\n", -1});
   rows.push_back({"long.light", std::string(kLong), 0});
+  // A levels file, told apart by its first line, as the program tells it.
+  rows.push_back({"run.csv",
+                  "tick,led1,led2,led3,led4,led5,led6,led7,led8,led9,aux\n0,0,0,0,0,0,0,0,0,0,0\n"
+                  "100,40,0,0,0,0,0,0,0,0,0\n300,0,0,0,0,0,0,0,0,0,7\n",
+                  -1});
   rows.push_back({"loose.light", std::string(kLong), 40});
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
