@@ -80,11 +80,11 @@ std::uint8_t* nimtor_run(const std::uint16_t* words, std::size_t wordCount,
 }
 
 std::uint8_t* nimtor_light(const char* text, std::size_t size, const char* name, std::size_t nameSize,
-                           double until, std::uint32_t maxRows) {
+                           double until, std::uint32_t maxRows, std::uint32_t maxErrors) {
   // A tick within the longest light (NaN too: every comparison with it fails).
   const double tick = until >= 0 ? std::min(until, static_cast<double>(nimtor::compose::kLongestLight)) : 0;
   const nimtor::api::LightReading r =
-      nimtor::api::readLight({text, size}, {name, nameSize}, static_cast<std::int64_t>(tick), maxRows);
+      nimtor::api::readLight({text, size}, {name, nameSize}, static_cast<std::int64_t>(tick), maxRows, maxErrors);
   const std::vector<double> ticks(r.ticks.begin(), r.ticks.end());
   return packParts({r.json, bytesOf(ticks), bytesOf(r.levels)});
 }

@@ -4,6 +4,7 @@
 #include "api/compose_api.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "compose/composer.hpp"
 #include "compose/keyframes.hpp"
@@ -16,34 +17,31 @@ namespace nimtor::api {
 
 namespace {
 
-// The bytes of the word a fault points at: up to a separator, a comment or the line's end.
-std::size_t wordLength(std::string_view text, std::int64_t line, std::size_t column) {
-  if (line <= 0 || column == 0) return 0;
-  std::size_t start = 0;
-  for (std::int64_t l = 1; l < line; ++l) {
-    start = text.find('\n', start);
-    if (start == std::string_view::npos) return 0;
-    ++start;
-  }
-  std::string_view rest = text.substr(start, text.find('\n', start) - start);
-  if (column - 1 >= rest.size()) return 0;
-  rest.remove_prefix(column - 1);
-  return std::min(rest.find_first_of(" \t,\r;"), rest.size());
-}
-
-Json errorsJson(std::string_view text, const std::vector<compose::Diagnostic>& errors) {
+// The bytes of the word each fault points at: up to a separator, a comment or the line's end.
+Json errorsJson(std::string_view text, std::span<const compose::Diagnostic> errors) {
+  std::vector<std::size_t> starts = {0};  // of each line
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+    starts.push_back(at + 1);
   Json list = Json::array();
-  for (const compose::Diagnostic& e : errors)
-    list.push_back({{"line", e.line},
-                    {"column", e.column},
-                    {"length", wordLength(text, e.line, e.column)},
-                    {"message", e.message}});
+  for (const compose::Diagnostic& e : errors) {
+    std::size_t length = 0;
+    if (e.line > 0 && static_cast<std::size_t>(e.line) <= starts.size() && e.column > 0) {
+      const std::size_t start = starts[static_cast<std::size_t>(e.line) - 1];
+      std::string_view line = text.substr(start, text.find('\n', start) - start);
+      if (e.column - 1 < line.size()) {
+        line.remove_prefix(e.column - 1);
+        length = std::min(line.find_first_of(" \t,\r;"), line.size());
+      }
+    }
+    list.push_back({{"line", e.line}, {"column", e.column}, {"length", length}, {"message", e.message}});
+  }
   return list;
 }
 
 }  // namespace
 
-LightReading readLight(std::string_view text, std::string_view name, std::int64_t until, std::size_t maxRows) {
+LightReading readLight(std::string_view text, std::string_view name, std::int64_t until, std::size_t maxRows,
+                       std::size_t maxErrors) {
   LightReading reading;
   auto read = compose::isLevels(text) ? compose::readLevels(text, {}) : compose::readKeyframes(text);
   Json outputs = Json::array();
@@ -82,8 +80,10 @@ LightReading readLight(std::string_view text, std::string_view name, std::int64_
       reading.levels.push_back(row);
     }
   }
-  const Json json = {{"errors", errorsJson(text, errors)},
-                     {"errorText", compose::errorLines(name, errors)},
+  const std::span<const compose::Diagnostic> shown(errors.data(), std::min(errors.size(), maxErrors));
+  const Json json = {{"errors", errorsJson(text, shown)},
+                     {"errorCount", errors.size()},
+                     {"errorText", compose::errorLines(name, {shown.begin(), shown.end()})},
                      {"outputs", outputs},
                      {"cutAt", cut}};
   reading.json = dumpJson(json) + "\n";

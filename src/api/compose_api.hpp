@@ -15,9 +15,10 @@
 namespace nimtor::api {
 
 struct LightReading {
-  // {"errors":[{"line":3,"column":5,"length":3,"message":"..."}],"errorText":"...",
-  //  "outputs":[0,1,2],"cutAt":null}: the faults (length, the bytes of the word marked),
-  // as nimtor-compose prints them, and the outputs the light names.
+  // {"errors":[{"line":3,"column":5,"length":3,"message":"..."}],"errorCount":1,
+  //  "errorText":"...","outputs":[0,1,2],"cutAt":null}: the first faults (length, the bytes
+  //  of the word marked), how many there are, the first as nimtor-compose prints them, and
+  //  the outputs the light names.
   std::string json;
   // Row i: the levels the light asks of the ten outputs from ticks[i] on, tick 0 first (0
   // for an output no block names); none when the light has faults.
@@ -27,7 +28,10 @@ struct LightReading {
 
 // `name` is the light's file name ("heartbeat.light"), as messages show it. The rows run to
 // tick `until` and number at most `maxRows`; `cutAt` is the tick of the first row left out.
-LightReading readLight(std::string_view text, std::string_view name, std::int64_t until, std::size_t maxRows);
+// Only the first `maxErrors` faults are given: a page shows no more, and a file of another
+// kind may have one a line.
+LightReading readLight(std::string_view text, std::string_view name, std::int64_t until, std::size_t maxRows,
+                       std::size_t maxErrors);
 
 struct ComposedLight {
   std::string source;  // the composed program; empty when nothing fits or the light has faults

@@ -81,7 +81,7 @@ TEST(ComposeLight, SaysWhatNimtorComposeSays) {
 // Each fault's place, and the word the page underlines there.
 TEST(ReadLight, FaultsWithTheirWords) {
   const std::string text = "leds 1 x\n0 0\n0.5 300 ; too bright\nrepeat 0\n\tflash, 1 2\n0.6 9 extra\n";
-  const api::LightReading r = api::readLight(text, "f.light", 2048, 100);
+  const api::LightReading r = api::readLight(text, "f.light", 2048, 100, 1000);
   const Json errors = Json::parse(r.json)["errors"];
   struct Fault {
     std::int64_t line;
@@ -107,7 +107,16 @@ TEST(ReadLight, FaultsWithTheirWords) {
 
   test::TempDir dir;
   test::writeBytes(dir / "f.light", text);
-  EXPECT_EQ(Json::parse(r.json)["errorText"], test::runIn(dir.path(), NIMTOR_COMPOSE_BINARY, {"f.light"}).err);
+  const std::string printed = test::runIn(dir.path(), NIMTOR_COMPOSE_BINARY, {"f.light"}).err;
+  EXPECT_EQ(Json::parse(r.json)["errorText"], printed);
+  EXPECT_EQ(Json::parse(r.json)["errorCount"], 5);
+
+  // The first faults only, and how many there are.
+  const Json first = Json::parse(api::readLight(text, "f.light", 2048, 100, 2).json);
+  EXPECT_EQ(first["errors"].size(), 2u);
+  EXPECT_EQ(first["errors"][1]["line"], 3);
+  EXPECT_EQ(first["errorCount"], 5);
+  EXPECT_EQ(first["errorText"], printed.substr(0, printed.find("f.light:4:")));
 }
 
 // LED 1 a square wave for ever (200 from 0, 0 from 0.25 s, period 0.5 s), aux 50 from the
@@ -118,7 +127,7 @@ TEST(ReadLight, TargetRows) {
       "leds 1\nrepeat forever\n0 0\n0 200\n0.25 200\n0.25 0\n0.5 0\n"
       "leds aux\n0 50\n"
       "leds 2\n0 0\n0.5 10\n";
-  const api::LightReading r = api::readLight(text, "t.light", 1100, 1000);
+  const api::LightReading r = api::readLight(text, "t.light", 1100, 1000, 1000);
   const Json json = Json::parse(r.json);
   EXPECT_EQ(json["outputs"], Json::parse("[0,1,9]"));
   EXPECT_EQ(json["cutAt"], nullptr);
@@ -134,16 +143,16 @@ TEST(ReadLight, TargetRows) {
     EXPECT_EQ(r.levels[i], row);
   }
   // The rows stop at the limit, and say where the first one left out starts.
-  const api::LightReading cut = api::readLight(text, "t.light", 1100, 6);
+  const api::LightReading cut = api::readLight(text, "t.light", 1100, 6, 1000);
   EXPECT_EQ(cut.ticks, std::vector<std::int64_t>(ticks.begin(), ticks.begin() + 6));
   EXPECT_EQ(Json::parse(cut.json)["cutAt"], 512);
 }
 
 TEST(CApi, LightHandsOverTheRows) {
   const std::string text = "leds 3\nrepeat 2\n0 0\n0 90\n0.5 90\n0.5 0\n1 0\n";
-  const std::vector<std::string> parts = partsOf(nimtor_light(text.data(), text.size(), "a.light", 7, 1e12, 100));
+  const std::vector<std::string> parts = partsOf(nimtor_light(text.data(), text.size(), "a.light", 7, 1e12, 100, 1000));
   ASSERT_EQ(parts.size(), 3u);
-  const api::LightReading r = api::readLight(text, "a.light", 2048 * 2 + 10, 100);
+  const api::LightReading r = api::readLight(text, "a.light", 2048 * 2 + 10, 100, 1000);
   EXPECT_EQ(parts[0], r.json);
   // Played twice, then the last keyframe's level for ever.
   const std::vector<double> ticks = {0, 1024, 2048, 3072};
@@ -152,7 +161,7 @@ TEST(CApi, LightHandsOverTheRows) {
   ASSERT_EQ(parts[2].size(), ticks.size() * 10);
   for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_EQ(parts[2][i * 10 + 2], i % 2 == 0 ? 90 : 0) << i;
   // An until that is no tick reads as none.
-  const std::vector<std::string> none = partsOf(nimtor_light(text.data(), text.size(), "a.light", 7, -1, 100));
+  const std::vector<std::string> none = partsOf(nimtor_light(text.data(), text.size(), "a.light", 7, -1, 100, 1000));
   EXPECT_EQ(none[1].size(), sizeof(double));
 }
 

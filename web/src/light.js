@@ -17,12 +17,12 @@ import { el } from './dom.js';
 import { readLight } from './nimtor.js';
 import { WorkerClient } from './worker-client.js';
 
-// A light with more faults than this marks the first ones only.
+// A light with more faults than this marks and lists the first ones only.
 const shownFaults = 1000;
 const composeLimitMs = 10000;
-// A target that took longer than this to show waits for a pause in the typing.
-const targetPauseAbove = 20;
-const targetPauseMs = 250;
+// After an edit whose answer took longer than this, the next waits for a pause in the typing.
+const slowMs = 30;
+const pauseMs = 250;
 
 // The format's words as the source's highlighting shows statements, flags and numbers;
 // words are split where the reader splits them.
@@ -67,7 +67,7 @@ function faultMarks(text, errors) {
   const lines = text.split('\n');
   const starts = [0];
   for (const line of lines) starts.push(starts[starts.length - 1] + line.length + 1);
-  return errors.filter((e) => e.line > 0 && e.line <= lines.length).slice(0, shownFaults).map((e) => {
+  return errors.filter((e) => e.line > 0 && e.line <= lines.length).map((e) => {
     const line = lines[e.line - 1];
     const from = offsetAfterBytes(line, e.column - 1);
     const to = Math.max(offsetAfterBytes(line, e.column - 1 + e.length), from);
@@ -93,7 +93,7 @@ export function createLightPanel({ module, facts, chart, programEditor, programN
     const text = view.state.doc.toString();
     const name = lightFile();
     if (reading?.text !== text || reading.name !== name || reading.until !== until) {
-      reading = { text, name, until, result: readLight(module, text, name, until, facts.run.rows) };
+      reading = { text, name, until, result: readLight(module, text, name, until, facts.run.rows, shownFaults) };
     }
     return reading.result;
   };
@@ -110,30 +110,32 @@ export function createLightPanel({ module, facts, chart, programEditor, programN
     view.dispatch(setDiagnostics(view.state, marks));
   };
 
-  // The target over the run shown. Over a long run (a million rows) this takes a tenth of a
-  // second and more, too long for each keystroke: then it waits for a pause in the typing.
-  let targetTimer = 0;
-  let targetMs = 0;
-  const showTarget = () => {
-    clearTimeout(targetTimer);
+  // After each edit: the faults, and the target over the run shown. Reading a light of a
+  // megabyte, or drawing a target of a million rows, takes a tenth of a second and more: too
+  // long for each keystroke, so after one that took so long the next waits for a pause in
+  // the typing.
+  let timer = 0;
+  let slow = false;
+  const update = () => {
+    clearTimeout(timer);
     const t0 = performance.now();
-    chart.setTargetSource($('light-target').checked ? target : null);
-    targetMs = performance.now() - t0;
-  };
-
-  // After each edit: the faults at once (reading them alone is quick), then the target.
-  const changed = () => {
     if (blank()) {
       faults.textContent = '';
       showFaults([], view.state.doc.toString());
     } else {
       const r = read(0);
-      faults.textContent = r.errorText;
+      const more = r.errorCount - r.errors.length;
+      faults.textContent = r.errorText + (more > 0 ? `… and ${more} more faults.` : '');
       showFaults(r.errors, reading.text);
     }
-    clearTimeout(targetTimer);
-    if (targetMs < targetPauseAbove) showTarget();
-    else targetTimer = setTimeout(showTarget, targetPauseMs);
+    chart.setTargetSource($('light-target').checked ? target : null);
+    slow = performance.now() - t0 > slowMs;
+    document.dispatchEvent(new CustomEvent('nimtor:light-read', { detail: { text: reading?.text ?? '' } }));
+  };
+  const changed = () => {
+    clearTimeout(timer);
+    if (slow) timer = setTimeout(update, pauseMs);
+    else update();
   };
 
   const setReport = (text, failed) => {
@@ -248,7 +250,7 @@ export function createLightPanel({ module, facts, chart, programEditor, programN
     }, `${light.name}.light`)));
   }
   $('light-name').addEventListener('input', changed);
-  $('light-target').addEventListener('change', showTarget);
+  $('light-target').addEventListener('change', update);
   $('light-tolerance').addEventListener('input', () => {
     const t = readTolerance($('light-tolerance').value);
     $('light-tolerance').setAttribute('aria-invalid', String(t.error !== undefined));

@@ -110,18 +110,18 @@ export function run(module, words, starts, options, limits) {
   }
 }
 
-// The light panel's calls (src/api/compose_api.hpp). `readLight`: the light's faults
-// ({ line, column, length, message }, byte columns) and what nimtor-compose prints for
-// them, and its target from tick 0 to `until`: rows as a run's, for `outputs`, the outputs
-// it names.
-export function readLight(module, text, name, until, maxRows) {
+// The light panel's calls (src/api/compose_api.hpp). `readLight`: the light's first
+// `maxErrors` faults ({ line, column, length, message }, byte columns), their count
+// (`errorCount`) and what nimtor-compose prints for them, and its target from tick 0 to
+// `until`: rows as a run's, for `outputs`, the outputs it names.
+export function readLight(module, text, name, until, maxRows, maxErrors) {
   const bytes = encoder.encode(text);
   const nameBytes = encoder.encode(name);
   const t = copyIn(module, bytes);
   const n = copyIn(module, nameBytes);
   try {
     const [json, ticks, levels] =
-      takeParts(module, module._nimtor_light(t, bytes.length, n, nameBytes.length, until, maxRows));
+      takeParts(module, module._nimtor_light(t, bytes.length, n, nameBytes.length, until, maxRows, maxErrors));
     const reading = JSON.parse(decoder.decode(json));
     return { ...reading, ticks: new Float64Array(ticks.buffer, 0, ticks.length / 8), levels };
   } finally {

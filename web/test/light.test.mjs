@@ -39,18 +39,23 @@ function composeText(name, text, args = []) {
   }
 }
 
-// Replaces the light editor's text as a paste does, and waits for the page to read it.
+// Replaces the light editor's text as a paste does, and waits for the page's answer to it
+// (after a pause in the typing when the last answer was slow).
 async function setLight(page, name, text) {
   await page.fill('#light-name', name);
   await page.click('#light-editor .cm-content');
   await page.keyboard.press('Control+A');
-  await page.evaluate((t) => {
+  await page.evaluate((t) => new Promise((resolve) => {
+    document.addEventListener('nimtor:light-read', function read(event) {
+      if (event.detail.text !== t) return;
+      document.removeEventListener('nimtor:light-read', read);
+      resolve();
+    });
     const data = new DataTransfer();
     data.setData('text/plain', t);
     document.querySelector('#light-editor .cm-content')
       .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-  }, text);
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+  }), text);
 }
 
 // The underlined faults of the light editor: their text, line and column (1-based).
@@ -104,6 +109,24 @@ test('a faulty light is marked where nimtor-compose finds each fault, with its w
   assert.equal(await page.textContent('#light-errors'), '');
   await page.waitForFunction(() => document.getElementById('chart').drawnTarget !== null);
   assert.deepEqual(await page.evaluate(() => document.getElementById('chart').drawnTarget.map((t) => t.output)), [0, 1]);
+}));
+
+test('a light with a fault on each of 100 000 lines lists the first thousand and says how many more', () => withPage(browser.context, '', async (page) => {
+  const text = `leds 1\n${'0 0 x\n'.repeat(100000)}`;
+  await setLight(page, 'many', text);
+  await page.waitForFunction(() => document.getElementById('light-errors').textContent !== '');
+  const lines = (await page.textContent('#light-errors')).split('\n');
+  assert.equal(lines.length, 1001);
+  assert.equal(lines[0], 'many.light:2:5: error: unknown word "x": a keyframe is a time and a level');
+  assert.equal(lines[999], 'many.light:1001:5: error: unknown word "x": a keyframe is a time and a level');
+  assert.equal(lines[1000], '… and 99000 more faults.');
+  // Marked as listed: the first thousand only.
+  await page.keyboard.press('Control+Home');
+  await page.waitForFunction(() => document.querySelector('#light-editor .cm-lintRange-error') !== null);
+  assert.deepEqual((await lightMarks(page))[0], { text: 'x', line: 2, column: 5 });
+  await page.keyboard.press('Control+End');
+  await page.waitForTimeout(200);
+  assert.deepEqual(await lightMarks(page), []);
 }));
 
 test('composing puts nimtor-compose\'s program into the editor, and one undo takes it out', () => withPage(browser.context, '', async (page) => {
