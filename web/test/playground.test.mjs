@@ -426,7 +426,7 @@ test('the chart zooms to a span of time, by mouse and by keyboard, and back to t
 
 // Edits that change the run: one digit of a time, between two values that assemble.
 const runEdits = {
-  blink: { at: /wait 0\.(2)5/, digits: ['3', '2'] },
+  blink: { at: /wait {4}0\.(2)5/, digits: ['3', '2'] },
   breathe: { at: /wait {4}0\.(3)/, digits: ['2', '3'] },
   chaser: { at: /wait {4}0\.(1)25/, digits: ['2', '1'] },
   sync: { at: /ramp {4}0\.(1)2, 255/, digits: ['2', '1'] },
