@@ -173,6 +173,8 @@ export function createLightPanel({ module, facts, chart, programEditor, programN
     if (c.source !== '') {
       putProgram(c.source, request.name.replace(/\.light$/, ''));
       setReport(`${c.text}Composed in ${ms}; the program is in the editor (Ctrl+Z there brings the last one back).`, false);
+    } else if (c.text === faults.textContent) {
+      setReport('Nothing composed: the light has the faults listed above.', true);
     } else {
       setReport(c.text, true);
       // Faults found only by composing (a light that needs four engines) are marked too.

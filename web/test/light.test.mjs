@@ -102,6 +102,9 @@ test('a faulty light is marked where nimtor-compose finds each fault, with its w
   const tooltip = page.locator('.cm-tooltip-lint');
   await tooltip.waitFor();
   assert.equal(await tooltip.textContent(), 'unknown word "repat": did you mean repeat?');
+  // Composing it names no fault twice.
+  assert.equal((await composed(page, () => page.click('#compose'))).ok, false);
+  assert.equal(await page.textContent('#light-report'), 'Nothing composed: the light has the faults listed above.');
   // Nothing is drawn for a light with faults; once mended, its target is.
   assert.equal(await page.evaluate(() => document.getElementById('chart').drawnTarget), null);
   await setLight(page, 'bad', 'leds 1 2\nrepeat forever\n0 0\n0.5 200\n1 0\n');
