@@ -1,7 +1,7 @@
 // Makes the page one self-contained HTML file: the WebAssembly module's code and the
 // worker's as strings (the page starts the worker from a Blob of both, and runs the
-// module itself too), the examples as data, and the style and script inline, so the file
-// opens from disk with no server.
+// module itself too), the examples (programs and lights) as data, and the style and script
+// inline, so the file opens from disk with no server.
 // Usage: node build.mjs MODULE.js OUT.html
 import { build } from 'esbuild';
 import { readFileSync, readdirSync, writeFileSync, mkdirSync } from 'node:fs';
@@ -27,8 +27,10 @@ const moduleCode = readFileSync(modulePath, 'utf8');
 const worker = await bundle({ entryPoints: [join(here, 'src/worker.js')], format: 'iife' });
 
 const examplesDir = join(here, '../examples');
-const examples = readdirSync(examplesDir).filter((f) => f.endsWith('.src')).sort()
-  .map((f) => ({ name: f.replace(/\.src$/, ''), text: readFileSync(join(examplesDir, f), 'utf8') }));
+const examplesOf = (ext) => readdirSync(examplesDir).filter((f) => f.endsWith(ext)).sort()
+  .map((f) => ({ name: f.slice(0, -ext.length), text: readFileSync(join(examplesDir, f), 'utf8') }));
+const examples = examplesOf('.src');
+const lights = examplesOf('.light');
 
 const virtual = {
   name: 'virtual',
@@ -36,7 +38,7 @@ const virtual = {
     b.onResolve({ filter: /^virtual:/ }, (args) => ({ path: args.path, namespace: 'virtual' }));
     b.onLoad({ filter: /.*/, namespace: 'virtual' }, (args) => ({
       loader: 'json',
-      contents: JSON.stringify({ 'virtual:examples': examples, 'virtual:module-source': moduleCode,
+      contents: JSON.stringify({ 'virtual:examples': examples, 'virtual:lights': lights, 'virtual:module-source': moduleCode,
         'virtual:worker-source': worker }[args.path]),
     }));
   },

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "api/compose_api.hpp"
 #include "api/playground.hpp"
+#include "compose/light.hpp"
 
 namespace {
 
@@ -74,6 +77,23 @@ std::uint8_t* nimtor_run(const std::uint16_t* words, std::size_t wordCount,
   std::vector<std::uint8_t> lit(run.lit.begin(), run.lit.end());
   return packParts(
       {nimtor::api::runSummaryJson(run), bytesOf(ticks), bytesOf(run.levels), bytesOf(lit)});
+}
+
+std::uint8_t* nimtor_light(const char* text, std::size_t size, const char* name, std::size_t nameSize,
+                           double until, std::uint32_t maxRows, std::uint32_t maxErrors) {
+  // A tick within the longest light (NaN too: every comparison with it fails).
+  const double tick = until >= 0 ? std::min(until, static_cast<double>(nimtor::compose::kLongestLight)) : 0;
+  const nimtor::api::LightReading r =
+      nimtor::api::readLight({text, size}, {name, nameSize}, static_cast<std::int64_t>(tick), maxRows, maxErrors);
+  const std::vector<double> ticks(r.ticks.begin(), r.ticks.end());
+  return packParts({r.json, bytesOf(ticks), bytesOf(r.levels)});
+}
+
+std::uint8_t* nimtor_compose(const char* text, std::size_t size, const char* name, std::size_t nameSize,
+                             std::int32_t tolerance) {
+  const nimtor::api::ComposedLight c = nimtor::api::composeLight(
+      {text, size}, {name, nameSize}, tolerance < 0 ? std::nullopt : std::optional<int>(tolerance));
+  return packParts({c.source, c.report, c.text, c.errors});
 }
 
 void nimtor_free(std::uint8_t* block) {

@@ -26,5 +26,16 @@ std::uint8_t* nimtor_run(const std::uint16_t* words, std::size_t wordCount,
                          std::uint32_t rd, const double* triggers, std::size_t triggerCount,
                          std::uint32_t maxRows, std::uint32_t maxEvents, std::uint32_t budget);
 
+// The light panel (api/compose_api.hpp). `name`: the light's file name. Parts: the reading
+// JSON (the first `maxErrors` faults), the row ticks (doubles) and the row levels (ten bytes
+// a row) of the light's target from tick 0 to `until`, at most `maxRows` rows.
+std::uint8_t* nimtor_light(const char* text, std::size_t size, const char* name, std::size_t nameSize,
+                           double until, std::uint32_t maxRows, std::uint32_t maxErrors);
+
+// `tolerance`: levels, or below 0 for the default. Parts: the composed source (empty when
+// none), the --json report, the report text and the errors JSON.
+std::uint8_t* nimtor_compose(const char* text, std::size_t size, const char* name, std::size_t nameSize,
+                             std::int32_t tolerance);
+
 void nimtor_free(std::uint8_t* block);
 }

@@ -9,16 +9,15 @@
 #include <iostream>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "compose/composer.hpp"
 #include "compose/keyframes.hpp"
+#include "compose/report.hpp"
 #include "driver/input_file.hpp"
 #include "driver/run.hpp"
 #include "driver/seconds.hpp"
-#include "runtime/json.hpp"
 #include "runtime/text.hpp"
 #include "sim/simulator.hpp"
 #include "source/operands.hpp"
@@ -141,75 +140,6 @@ std::optional<std::string> parseCommandLine(int argc, char** argv, Command& comm
   return std::nullopt;
 }
 
-// ["led1","aux"], as the levels file names the outputs.
-nimtor::Json outputNames(compose::Outputs outputs) {
-  nimtor::Json names = nimtor::Json::array();
-  for (std::size_t o = 0; o < compose::kOutputs; ++o)
-    if ((outputs >> o & 1) != 0) names.push_back(nimtor::sim::kOutputNames[o]);
-  return names;
-}
-
-// The report as one JSON document.
-std::string jsonReport(const Command& command, const std::string& output, const compose::Composition& c) {
-  using nimtor::Json;
-  Json report = {{"input", command.light},
-                 {"output", c.errors.empty() ? Json(output) : Json(nullptr)},
-                 {"tolerance", c.tolerance}};
-  if (c.errors.empty()) {
-    report["words"] = c.words;
-    Json engines = Json::array();
-    for (std::size_t e = 0; e < c.engines.size(); ++e)
-      engines.push_back(
-          {{"engine", e + 1}, {"outputs", outputNames(c.engines[e].outputs)}, {"words", c.engines[e].words}});
-    report["engines"] = std::move(engines);
-    Json largest = {{"levels", c.largest}};
-    if (c.largest > 0) {
-      largest["output"] = nimtor::sim::kOutputNames[c.output];
-      largest["tick"] = c.at;
-    }
-    report["largestDifference"] = std::move(largest);
-    report["checkedTicks"] = c.checked;
-    Json steep = Json::array();
-    for (const compose::Steep& st : c.steep)
-      steep.push_back({{"outputs", outputNames(st.outputs)},
-                       {"fromTick", st.from},
-                       {"toTick", st.to},
-                       {"levels", st.levels},
-                       {"line", st.line}});
-    report["steep"] = std::move(steep);
-  }
-  Json errors = Json::array();
-  for (const compose::Diagnostic& e : c.errors)
-    errors.push_back({{"line", e.line}, {"column", e.column}, {"message", e.message}});
-  report["errors"] = std::move(errors);
-  return nimtor::dumpJson(report) + "\n";
-}
-
-std::string textReport(const std::string& name, const std::string& output, const compose::Composition& c) {
-  std::ostringstream out;
-  out << name << ": " << c.words << (c.words == 1 ? " word" : " words") << " of 96";
-  if (!output.empty()) out << ", written to " << output;
-  out << "\n";
-  for (std::size_t e = 0; e < c.engines.size(); ++e) {
-    out << "engine " << e + 1 << ": " << compose::outputsText(c.engines[e].outputs) << ", " << c.engines[e].words
-        << (c.engines[e].words == 1 ? " word\n" : " words\n");
-  }
-  out << "checked on the simulator, every tick from 0 to " << compose::secondsText(c.checked) << " s: ";
-  if (c.largest == 0) {
-    out << "the light exactly\n";
-  } else {
-    out << "at most " << c.largest << (c.largest == 1 ? " level" : " levels") << " off ("
-        << compose::outputsText(static_cast<compose::Outputs>(1u << c.output)) << " at " << compose::secondsText(c.at)
-        << " s), tolerance " << c.tolerance << "\n";
-  }
-  for (const compose::Steep& s : c.steep) {
-    out << "steeper than a ramp: " << compose::outputsText(s.outputs) << " from " << compose::secondsText(s.from)
-        << " to " << compose::secondsText(s.to) << " s, " << s.levels << " levels in " << s.to - s.from
-        << " ticks (line " << s.line << "): drawn with set_pwm steps\n";
-  }
-  return out.str();
-}
-
 // Writes `text` to `path` under a temporary name beside it, then renames it over `path`.
 bool writeFile(const fs::path& path, const std::string& text) {
   std::error_code ec;
@@ -272,7 +202,7 @@ int run(const Command& command) {
       return usageFault("--period " + command.period->first + ": shorter than half a tick (1/4096 s)");
   }
   const std::string shown = fromInput ? "standard input" : fs::path(command.light).filename().string();
-  options.header = {shown + ", composed by nimtor-compose " NIMTOR_VERSION};
+  options.header = {compose::composedBy(shown, NIMTOR_VERSION)};
 
   const std::string output = !command.base              ? nimtor::changeFileExt(command.light, ".src")
                              : *command.base == kStandard ? std::string(kStandard)
@@ -283,28 +213,23 @@ int run(const Command& command) {
   const compose::Composition c = compose::compose(in.bytes, options);
   if (!c.errors.empty()) {
     if (command.json) {
-      std::cout << jsonReport(command, output, c) << std::flush;
+      std::cout << compose::jsonReport(command.light, output, c) << std::flush;
     } else {
-      for (const compose::Diagnostic& d : c.errors) {
-        std::cerr << name;
-        if (d.line > 0) std::cerr << ":" << d.line << ":" << d.column;
-        std::cerr << ": error: " << d.message << "\n";
-      }
-      std::cerr << std::flush;
+      std::cerr << compose::errorLines(name, c.errors) << std::flush;
     }
     return kExitNoProgram;
   }
   if (output == kStandard) {
     std::cout << c.source << std::flush;
     if (!std::cout) return fail("cannot write to standard output");
-    if (!command.quiet) std::cerr << textReport(name, "", c) << std::flush;
+    if (!command.quiet) std::cerr << compose::textReport(name, "", c) << std::flush;
     return kExitWritten;
   }
   if (!writeFile(output, c.source)) return fail("cannot write " + output);
   if (command.json) {
-    std::cout << jsonReport(command, output, c) << std::flush;
+    std::cout << compose::jsonReport(command.light, output, c) << std::flush;
   } else if (!command.quiet) {
-    std::cout << textReport(name, output, c) << std::flush;
+    std::cout << compose::textReport(name, output, c) << std::flush;
   }
   if (!std::cout) return fail("cannot write to standard output");
   return kExitWritten;

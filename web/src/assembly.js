@@ -6,7 +6,7 @@ import { assemble, run } from './nimtor.js';
 const shownDiagnostics = 1000;
 
 // The UTF-16 offset in `line` after `bytes` bytes of its UTF-8 form.
-function offsetAfterBytes(line, bytes) {
+export function offsetAfterBytes(line, bytes) {
   let i = 0;
   for (let used = 0; i < line.length && used < bytes; i++) {
     const c = line.codePointAt(i);

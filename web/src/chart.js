@@ -3,7 +3,9 @@
 // run of a million changes costs one pass over its rows. The chart shows a span of the
 // run (the whole run at first); the cursor and a span being chosen live on a canvas of
 // their own above, so moving them redraws nothing else. The outputs' names and colours
-// are those of the simulator's own picture (the module's facts).
+// are those of the simulator's own picture (the module's facts). A light's target, when
+// one is given, is drawn over the lanes (target.js), and its outputs have lanes too.
+import { drawTarget } from './target.js';
 
 const margin = { left: 56, right: 14, top: 8, bottom: 24 };
 const laneHeight = 34;
@@ -46,6 +48,8 @@ export class Chart {
     this.onView = onView;
     this.run = null;
     this.lanes = [];
+    this.target = null;
+    this.targetSource = null;
     this.cursor = 0;
     this.endTick = 0;
     // Ticks `from` to `to` (exclusive) are shown; `whole` while it is the whole run.
@@ -125,10 +129,27 @@ export class Chart {
   setRun(run, endTick) {
     this.run = run;
     this.endTick = endTick;
-    this.lanes = run.lit;
+    this.target = this.targetSource?.(endTick) ?? null;
+    this.lanes = this.lanesOf(run);
     if (this.view.whole || this.view.to > endTick + 1) this.view = this.wholeView();
     this.draw();
     this.onView(this.view);
+  }
+
+  // `source(endTick)` gives the target over ticks 0 to endTick ({ outputs, ticks, levels },
+  // rows as a run's) or null; it is asked again for each run. null: no target.
+  setTargetSource(source) {
+    this.targetSource = source;
+    if (!this.run) return;
+    this.target = source?.(this.endTick) ?? null;
+    this.lanes = this.lanesOf(this.run);
+    this.draw();
+  }
+
+  // The outputs that lit and those the target names, in the outputs' order.
+  lanesOf(run) {
+    if (!this.target) return run.lit;
+    return [...new Set([...run.lit, ...this.target.outputs])].sort((a, b) => a - b);
   }
 
   clear() {
@@ -198,17 +219,26 @@ export class Chart {
     if (!this.run || this.lanes.length === 0) {
       g.fillText(this.run ? 'No output lights in this run.' : 'No run.', margin.left, margin.top + 22);
       this.base.setAttribute('aria-label', 'Brightness over time: nothing lit');
+      this.base.drawnTarget = null;
       this.drawCursor();
       return;
     }
     this.drawLanes(g, ratio);
+    this.base.drawnTarget = this.target ? drawTarget(g, this.target, {
+      ...this.view, end: this.endTick, left: margin.left, plot: this.plotWidth, ratio, stride: this.outputs.length,
+      lane: (output) => {
+        const k = this.lanes.indexOf(output);
+        return k < 0 ? null : { top: margin.top + k * (laneHeight + laneGap), height: laneHeight };
+      },
+    }) : null;
     this.drawAxis(g, height);
     this.drawEvents(g, height);
     const names = this.lanes.map((o) => this.outputs[o].lane).join(', ');
     const seconds = (tick) => (tick / this.ticksPerSecond).toFixed(3);
-    this.base.setAttribute('aria-label', this.view.whole
+    const over = this.target ? `, with the light's target over ${this.target.outputs.map((o) => this.outputs[o].lane).join(', ')}` : '';
+    this.base.setAttribute('aria-label', (this.view.whole
       ? `Brightness over ${seconds(this.endTick)} s of ${names}`
-      : `Brightness from ${seconds(this.view.from)} s to ${seconds(this.view.to)} s of ${names}`);
+      : `Brightness from ${seconds(this.view.from)} s to ${seconds(this.view.to)} s of ${names}`) + over);
     this.drawCursor();
   }
 

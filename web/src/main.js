@@ -6,12 +6,14 @@
 // worker, which the page ends when it takes too long. A run is made only when the program
 // or the options changed. The chip's numbers and the rules of a run are the module's.
 import examples from 'virtual:examples';
+import lights from 'virtual:lights';
 import moduleSource from 'virtual:module-source';
 import workerSource from 'virtual:worker-source';
 import { assembleForPage, runForPage, runKey } from './assembly.js';
 import { createEditor, createListingView, replaceText, showAssembly } from './editor.js';
 import { LanguageClient } from './language-server.js';
 import { Chart } from './chart.js';
+import { createLightPanel } from './light.js';
 import { Player } from './player.js';
 import { el } from './dom.js';
 import { facts as factsOf, recycle } from './nimtor.js';
@@ -356,6 +358,10 @@ async function main() {
       },
     }, `${example.name}.src`)));
   }
+  createLightPanel({
+    module: here, facts, chart, programEditor: editor, programName: $('name'), lights,
+    workerCode: [moduleSource, ';\n', workerSource],
+  });
   $('name').addEventListener('input', changed);
   for (const field of fields) {
     $(field.id).addEventListener('input', () => {

@@ -126,3 +126,44 @@ export function language(module, source, method, from, to) {
     module._free(m);
   }
 }
+
+// The light panel's calls (src/api/compose_api.hpp). `readLight`: the light's first
+// `maxErrors` faults ({ line, column, length, message }, byte columns), their count
+// (`errorCount`) and what nimtor-compose prints for them, and its target from tick 0 to
+// `until`: rows as a run's, for `outputs`, the outputs it names.
+export function readLight(module, text, name, until, maxRows, maxErrors) {
+  const bytes = encoder.encode(text);
+  const nameBytes = encoder.encode(name);
+  const t = copyIn(module, bytes);
+  const n = copyIn(module, nameBytes);
+  try {
+    const [json, ticks, levels] =
+      takeParts(module, module._nimtor_light(t, bytes.length, n, nameBytes.length, until, maxRows, maxErrors));
+    const reading = JSON.parse(decoder.decode(json));
+    return { ...reading, ticks: new Float64Array(ticks.buffer, 0, ticks.length / 8), levels };
+  } finally {
+    module._free(t);
+    module._free(n);
+  }
+}
+
+// As `nimtor-compose [--tolerance N] -o - NAME`: the source (empty when none), the report
+// as --json gives it (parsed), the text it prints, and the faults with their places.
+// `tolerance` null: the default.
+export function composeLight(module, text, name, tolerance) {
+  const bytes = encoder.encode(text);
+  const nameBytes = encoder.encode(name);
+  const t = copyIn(module, bytes);
+  const n = copyIn(module, nameBytes);
+  try {
+    const [source, report, printed, errors] = takeParts(module,
+      module._nimtor_compose(t, bytes.length, n, nameBytes.length, tolerance ?? -1));
+    return {
+      source: decoder.decode(source), report: JSON.parse(decoder.decode(report)),
+      text: decoder.decode(printed), errors: JSON.parse(decoder.decode(errors)),
+    };
+  } finally {
+    module._free(t);
+    module._free(n);
+  }
+}

@@ -6,7 +6,11 @@ const timeoutMs = 4000;
 export class WorkerClient {
   // `onReply(data, request)`, `onFailure(message, request)`; a request is
   // { message, ...what the caller keeps with it }, and only `message` goes to the worker.
-  constructor(code, onReply, onFailure) {
+  // `tooLong` is the message of a request stopped after `limitMs`.
+  constructor(code, onReply, onFailure, { limitMs = timeoutMs, tooLong } = {}) {
+    this.limitMs = limitMs;
+    this.tooLong = tooLong ?? `Stopped after ${limitMs / 1000} s: assembling and running this program takes too long. ` +
+      'Shorten the run or the source; the next change starts again.';
     this.url = URL.createObjectURL(new Blob(code, { type: 'text/javascript' }));
     this.onReply = onReply;
     this.onFailure = onFailure;
@@ -45,9 +49,7 @@ export class WorkerClient {
     request.id = ++this.ids;
     request.sent = performance.now();
     this.current = request;
-    this.timer = setTimeout(() => this.fail(
-      `Stopped after ${timeoutMs / 1000} s: assembling and running this program takes too long. ` +
-      'Shorten the run or the source; the next change starts again.'), timeoutMs);
+    this.timer = setTimeout(() => this.fail(this.tooLong), this.limitMs);
     this.worker.postMessage({ id: request.id, ...request.message });
   }
 

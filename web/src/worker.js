@@ -2,10 +2,11 @@
 // keeps only this worker busy, and the page ends it when a request takes too long. The
 // module's code (createNimtor) is put before this file's when the page is built.
 //
-// A request holds a source to assemble (and to run when it can), or a program to run.
+// A request holds a source to assemble (and to run when it can), a program to run, or a
+// light to compose.
 // A source's run is left out when its key is `skipKey`: the page shows that run already.
 import { assembleForPage, runForPage, runKey } from './assembly.js';
-import { facts as factsOf } from './nimtor.js';
+import { composeLight, facts as factsOf } from './nimtor.js';
 
 const ready = self.createNimtor().then((module) => ({ module, facts: factsOf(module) }));
 
@@ -19,6 +20,7 @@ function handle({ module, facts }, request) {
     if (reply.key === request.skipKey) program = null;
   }
   if (program) reply.run = runForPage(module, facts, program, request.options);
+  if (request.light !== undefined) reply.composition = composeLight(module, request.light, request.name, request.tolerance);
   return reply;
 }
 
