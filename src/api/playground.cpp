@@ -20,7 +20,6 @@ AssembledSource assembleSource(std::string_view source, std::string_view name) {
   ListingWriter listing(list);
   // As --json assembles: warnings, and details that carry the suggestions.
   const Analysis analysis = assemble(source, AssemblyOptions{}, &listing);
-  listing.finish(analysis);
   const Program& program = analysis.program;
   std::ostringstream object;
   std::ostringstream binary;

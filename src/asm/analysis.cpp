@@ -199,12 +199,17 @@ Analysis assemble(std::string_view source, const AssemblyOptions& options, LineS
   Sinks sinks{&gatherer};
   if (sink != nullptr) sinks.add(*sink);
   runPasses(ctx, source, sinks);
+  sinks.end(ctx);
   analysis.program = programOf(ctx);
   analysis.used = ctx.locationCounter;
   analysis.errors = ctx.errorCount;
-  analysis.labels = symbolsOf(ctx.labels);
-  analysis.segments = symbolsOf(ctx.segments);
-  if (options.keep) linkSymbols(analysis, source);
+  // A copy of each name costs a run of many labels a tenth of its time; the listing has
+  // read them from the tables already.
+  if (options.keep) {
+    analysis.labels = symbolsOf(ctx.labels);
+    analysis.segments = symbolsOf(ctx.segments);
+    linkSymbols(analysis, source);
+  }
   return analysis;
 }
 

@@ -113,8 +113,8 @@ struct Analysis {
 struct AssemblyOptions {
   bool warnings = true;  // work them out (-w turns them off)
   bool explain = true;   // details and suggestions, as editors and tools show them
-  // Keep every line and diagnostic, and where each name is used. A run that only streams
-  // them to a sink keeps the tables and the program alone.
+  // Keep every line and diagnostic, and the labels and segments with where each is used.
+  // A run that only streams them to a sink keeps the program alone.
   bool keep = true;
 };
 

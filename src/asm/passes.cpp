@@ -109,6 +109,10 @@ void Sinks::diagnostic(const Diagnostic& d) {
   for (LineSink* sink : sinks_) sink->diagnostic(d);
 }
 
+void Sinks::end(const AssemblerContext& ctx) {
+  for (LineSink* sink : sinks_) sink->end(ctx);
+}
+
 void runPasses(AssemblerContext& ctx, std::string_view source, LineSink& sink) {
   startPass(ctx, Pass::Sizing);
   WordSites sites{};

@@ -48,12 +48,14 @@ struct Diagnostic {
 };
 
 // Receives each line of the emitting pass, then the diagnostics of that line in column
-// order, those about the program as a whole included. The base class drops them all.
+// order, those about the program as a whole included, then the finished assembly, whose
+// tables a sink may read only there. The base class drops them all.
 class LineSink {
  public:
   virtual ~LineSink() = default;
   virtual void line(const ListedLine&) {}
   virtual void diagnostic(const Diagnostic&) {}
+  virtual void end(const AssemblerContext&) {}
 };
 
 // Hands everything to several sinks in turn.
@@ -63,6 +65,7 @@ class Sinks : public LineSink {
   void add(LineSink& sink) { sinks_.push_back(&sink); }
   void line(const ListedLine& l) override;
   void diagnostic(const Diagnostic& d) override;
+  void end(const AssemblerContext& ctx) override;
 
  private:
   std::vector<LineSink*> sinks_;

@@ -21,16 +21,10 @@ void ListingWriter::line(const ListedLine& line) {
   if (rows_.size() >= std::size_t{1} << 16) writeRows();
 }
 
-void ListingWriter::finish(const Analysis& analysis) {
+void ListingWriter::end(const AssemblerContext& ctx) {
   writeRows();
-  const auto entries = [](const std::vector<Symbol>& symbols) {
-    std::vector<NameTable::Entry> out;
-    out.reserve(symbols.size());
-    for (const Symbol& s : symbols) out.push_back({s.name, s.address});
-    return out;
-  };
-  writeListTrailer(list_, entries(analysis.labels), entries(analysis.segments), analysis.used,
-                   analysis.errors);
+  writeListTrailer(list_, ctx.labels.sorted(), ctx.segments.sorted(), ctx.locationCounter,
+                   ctx.errorCount);
 }
 
 void ConsoleReport::line(const ListedLine& line) {
@@ -121,7 +115,6 @@ Assembly assembleText(std::string_view source) {
   ConsoleReport report(console, true, true);
   Sinks sinks{&listing, &report};
   const Analysis analysis = assemble(source, AssemblyOptions{true, false, false}, &sinks);
-  listing.finish(analysis);
   report.finish(analysis);
   Assembly a;
   a.program = analysis.program;

@@ -15,12 +15,12 @@
 
 namespace nimtor {
 
-// The list file: each line's row, then finish() adds the trailer.
+// The list file: each line's row, then at the end the trailer with the tables.
 class ListingWriter : public LineSink {
  public:
   explicit ListingWriter(std::ostream& list) : list_(list) {}
   void line(const ListedLine& line) override;
-  void finish(const Analysis& analysis);
+  void end(const AssemblerContext& ctx) override;
 
  private:
   void writeRows();

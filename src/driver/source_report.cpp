@@ -35,7 +35,6 @@ void SourceReport::assemble(std::string_view text, std::ostream& console, std::o
                                  options_.json};
   text_ = text;
   analysis_ = nimtor::assemble(text, assembly, &sinks);
-  if (list != nullptr) listing.finish(analysis_);
   report.finish(analysis_);
   shownWarnings_ = warnings.count;
 }

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "asm/report.hpp"
 
 namespace nimtor {
 namespace {
@@ -159,11 +162,18 @@ TEST(Analysis, MendsOfFaults) {
   }
 }
 
-TEST(Analysis, StreamingKeepsTablesOnly) {
-  const Analysis a = assemble("a: int\nb: end\n", AssemblyOptions{true, false, false});
+// A run that streams its lines keeps only the program; the listing, which needs the tables,
+// reads them at the end of the assembly.
+TEST(Analysis, StreamingKeepsTheProgramAlone) {
+  std::ostringstream list;
+  ListingWriter listing(list);
+  const Analysis a =
+      assemble("a: int\nB: end\n", AssemblyOptions{true, false, false}, &listing);
   EXPECT_TRUE(a.lines.empty());
-  EXPECT_EQ(a.labels.size(), 2u);
+  EXPECT_TRUE(a.labels.empty());
   EXPECT_EQ(a.used, 2);
+  EXPECT_EQ(a.program.words[1], 0xC000);
+  EXPECT_NE(list.str().find("Labels:\r\na = 00\r\nB = 01\r\n"), std::string::npos) << list.str();
 }
 
 }  // namespace
