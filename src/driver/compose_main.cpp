@@ -185,7 +185,7 @@ int run(const Command& command) {
   const std::string name = fromInput ? "<stdin>" : command.light;
   const nimtor::InputFile in = fromInput ? nimtor::readInputStream(std::cin, nimtor::kLargestSource)
                                          : nimtor::readInputFile(command.light, nimtor::kLargestSource);
-  if (in.fault == nimtor::ReadFault::CannotOpen) return fail("cannot read " + name);
+  if (in.fault == nimtor::ReadFault::CannotOpen) return fail(nimtor::cannotReadText(name, in));
   if (in.fault == nimtor::ReadFault::TooLarge) return fail(name + ": longer than 1 GiB, not read");
 
   const bool levels = compose::isLevels(in.bytes);

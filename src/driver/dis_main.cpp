@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
 
   const nimtor::InputFile in = nimtor::readInputFile(*input, kLargestInput);
   if (in.fault == nimtor::ReadFault::CannotOpen)
-    return fail("cannot read " + *input + ": " + in.error.message());
+    return fail(nimtor::cannotReadText(*input, in));
   if (in.fault == nimtor::ReadFault::TooLarge)
     return fail(*input + ": too large for a program file");
   const std::variant<nimtor::ProgramFile, nimtor::FileFault> file =

@@ -84,4 +84,8 @@ InputFile readInputStream(std::istream& in, std::size_t limit) try {
   return InputFile{{}, ReadFault::CannotOpen, std::make_error_code(std::errc::not_enough_memory)};
 }
 
+std::string cannotReadText(const std::string& name, const InputFile& file) {
+  return "cannot read " + name + (file.error ? ": " + file.error.message() : "");
+}
+
 }  // namespace nimtor

@@ -26,4 +26,7 @@ InputFile readInputFile(const std::filesystem::path& path, std::size_t limit);
 // The same for a stream already open, such as standard input.
 InputFile readInputStream(std::istream& in, std::size_t limit);
 
+// "cannot read NAME: reason", the reason where the system gave one.
+std::string cannotReadText(const std::string& name, const InputFile& file);
+
 }  // namespace nimtor

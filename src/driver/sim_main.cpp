@@ -399,7 +399,7 @@ Loaded load(const Command& command, std::string& document) {
                                    ? nimtor::readInputStream(std::cin, nimtor::kLargestSource)
                                    : nimtor::readInputFile(command.program, nimtor::kLargestSource);
   if (in.fault == nimtor::ReadFault::CannotOpen)
-    return fail("cannot read " + name + ": " + in.error.message());
+    return fail(nimtor::cannotReadText(name, in));
   if (in.fault == nimtor::ReadFault::TooLarge) return fail(name + ": longer than 1 GiB, not read");
   std::variant<nimtor::ProgramFile, nimtor::FileFault> file = nimtor::readProgramFile(in.bytes);
   if (const auto* fault = std::get_if<nimtor::FileFault>(&file)) {

@@ -181,8 +181,8 @@ TEST(ComposeCommandLine, BadCommandLines) {
       {{"-o", "-", "--json", "ramp.light"},
        "nimtor-compose: -o - and --json both write to standard output (try --help)\n"},
       {{"-"}, "nimtor-compose: a light read from standard input needs -o BASE (try --help)\n"},
-      {{"missing.light"}, "nimtor-compose: cannot read missing.light\n"},
-      {{"lights"}, "nimtor-compose: cannot read lights\n"},
+      {{"missing.light"}, "nimtor-compose: cannot read missing.light: No such file or directory\n"},
+      {{"lights"}, "nimtor-compose: cannot read lights: Is a directory\n"},
   };
   for (const Row& r : kRows) {
     SCOPED_TRACE(r.args.empty() ? "" : r.args.front());
