@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the dev suite, the editor clients, a bounded
-# fuzzing run, the suite again under the sanitizers, the libraries compiled to WebAssembly,
+# Builds everything and runs every test: the dev suite, the editor clients, the suite again
+# under the sanitizers, a bounded fuzzing run, the libraries compiled to WebAssembly,
 # the browser page, and the packages. Installs what it needs beyond the compilers, CMake,
 # Ninja and GoogleTest (Debian packages; needs root).
 set -euo pipefail
@@ -28,22 +28,34 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 fi
 
+# Where the time goes: each step's end, in seconds from the start.
+step() { echo "run-all: $1 done at ${SECONDS} s"; }
+
 cmake --workflow --preset dev
+step dev
 # The language server through a client on the protocol's own library, and the VS Code
 # extension packaged from its lock file.
 editors/vscode/test.sh build/dev/nimtor-lsp
 editors/vscode/package.sh
 python3 tests/editors/check_vsix.py build/vscode/nimtor-*.vsix
+step "editor clients"
+# The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang in
+# the fuzz preset, whose libraries the fuzz targets share (the asan preset is the same
+# suite with g++), then each fuzz target for a minute.
 cmake --workflow --preset fuzz
+step "sanitized suite"
 tests/fuzz/run.sh 60
-cmake --workflow --preset asan
+step fuzzing
 cmake --workflow --preset wasm
+step wasm
 
 # The browser playground: built into one HTML file, then tested in headless Chromium
 # against nimtor and the simulator (web/README.md).
 web/test.sh
+step playground
 
 # The packages of the release build, with the page just built, installed into a scratch root
 # and run from there.
 cmake --workflow --preset package
 cmake --build --preset release --target check-packages
+step packages

@@ -592,8 +592,18 @@ TEST(FileFaults, WriteErrorsAreReported) {
   }
 }
 
-TEST(FileFaults, SourceTooLargeForMemoryIsNotReadAndTouchesNothing) {
+// The address sanitizer reserves terabytes of address space, so a run under it cannot be
+// given a limit on it. g++ says so by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define NIMTOR_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NIMTOR_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST(FileFaults, SourceTooLargeForMemoryIsNotReadAndTouchesNothing) {
+#if defined(NIMTOR_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
   TempDir dir;
@@ -614,7 +624,7 @@ TEST(FileFaults, SourceTooLargeForMemoryIsNotReadAndTouchesNothing) {
 // address space holds the 1 GiB buffer and the half-size one it grew from, where a
 // buffer left to double would ask for 3 GiB and fail as out of memory.
 TEST(FileFaults, SourceLongerThanAGibibyteSlow) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(NIMTOR_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
   struct Row {

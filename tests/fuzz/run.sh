@@ -10,16 +10,28 @@ seconds="${1:-60}"
 build="${2:-$root/build/fuzz}"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/nimtor-fuzz.XXXXXX")"
 status=0
-for target in assemble operands sim compose lsp; do
+# Each target runs on one processor, so as many run at once as there are processors.
+jobs="${FUZZ_JOBS:-$(nproc)}"
+fuzz() {
+  local target="$1"
   mkdir -p "$scratch/$target" "$scratch/findings"
+  "$build/tests/fuzz/${target}_fuzz" "$scratch/$target" "$root/tests/fuzz/corpus/$target" \
+    -dict="$root/tests/fuzz/$target.dict" -max_total_time="$seconds" -timeout=30 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$scratch/findings/$target-" \
+    > "$scratch/$target.log" 2>&1
+}
+targets=(assemble operands sim compose lsp)
+pids=()
+for target in "${targets[@]}"; do
+  while [ "$(jobs -pr | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   echo "fuzzing $target for ${seconds}s"
-  if ! "$build/tests/fuzz/${target}_fuzz" "$scratch/$target" "$root/tests/fuzz/corpus/$target" \
-      -dict="$root/tests/fuzz/$target.dict" -max_total_time="$seconds" -timeout=30 \
-      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$scratch/findings/$target-" \
-      > "$scratch/$target.log" 2>&1; then
-    status=1
-  fi
-  grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|Done )' "$scratch/$target.log" || true
+  fuzz "$target" &
+  pids+=($!)
+done
+for i in "${!targets[@]}"; do
+  wait "${pids[$i]}" || status=1
+  echo "${targets[$i]}:"
+  grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|Done )' "$scratch/${targets[$i]}.log" || true
 done
 # libFuzzer also saves inputs that merely ran slowly (slow-unit-*); those are not faults.
 faults="$(find "$scratch/findings" -type f ! -name '*slow-unit-*')"
