@@ -22,6 +22,9 @@ unsigned char fold(char c) {
   return kFolded[static_cast<unsigned char>(c)];
 }
 
+// Names a search halves in one block; 64 slots span a few pages at most.
+constexpr std::size_t kBlock = 64;
+
 }  // namespace
 
 int compareNames(std::string_view a, std::string_view b) {
@@ -52,17 +55,26 @@ void NameTable::add(std::string_view name, std::int64_t value, std::int64_t line
 std::optional<std::int64_t> NameTable::valueOf(std::string_view name) const {
   settle();
   const Key key = keyOf(name);
-  std::size_t low = 0;
-  std::size_t high = sorted_.size();
+  // Only the blocks whose first keys bracket the key can hold the name; names that
+  // agree in their key can span blocks.
+  const auto blockOf = [this](std::vector<Key>::const_iterator sample) {
+    return static_cast<std::size_t>(sample - samples_.begin());
+  };
+  const auto firstAtLeast = std::lower_bound(samples_.begin(), samples_.end(), key);
+  const auto firstAbove = std::upper_bound(firstAtLeast, samples_.end(), key);
+  std::size_t low = blockOf(firstAtLeast) == 0 ? 0 : (blockOf(firstAtLeast) - 1) * kBlock;
+  std::size_t high = std::min(slots_.size(), blockOf(firstAbove) * kBlock);
+  const auto before = [&](std::size_t at) {
+    return slots_[at].key < key || (slots_[at].key == key && compareNames(sorted_[at].name, name) < 0);
+  };
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (keys_[middle] < key ||
-        (keys_[middle] == key && compareNames(sorted_[middle].name, name) < 0))
+    if (before(middle))
       low = middle + 1;
     else
       high = middle;
   }
-  if (low == sorted_.size() || keys_[low] != key || compareNames(sorted_[low].name, name) != 0)
+  if (low == slots_.size() || slots_[low].key != key || compareNames(sorted_[low].name, name) != 0)
     return std::nullopt;
   return sorted_[low].value;
 }
@@ -81,43 +93,39 @@ void NameTable::settle() const {
   if (added_.empty()) return;
   // Equal names stay in the order they were added, the entries of earlier reads first,
   // so the first addition is the one kept.
-  struct Keyed {
-    Key key;
-    std::size_t order;
-  };
   const std::size_t kept = sorted_.size();
   const auto entryAt = [&](std::size_t order) -> const Entry& {
     return order < kept ? sorted_[order] : added_[order - kept].entry;
   };
-  std::vector<Keyed> keyed;
-  keyed.reserve(kept + added_.size());
-  for (std::size_t order = 0; order < kept; ++order) keyed.push_back({keys_[order], order});
+  slots_.reserve(kept + added_.size());
   for (std::size_t order = kept; order < kept + added_.size(); ++order)
-    keyed.push_back({keyOf(entryAt(order).name), order});
-  const auto compare = [&](const Keyed& a, const Keyed& b) {
+    slots_.push_back({keyOf(entryAt(order).name), order});
+  const auto compare = [&](const Slot& a, const Slot& b) {
     if (a.key != b.key) return a.key < b.key ? -1 : 1;
     return compareNames(entryAt(a.order).name, entryAt(b.order).name);
   };
-  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+  std::sort(slots_.begin(), slots_.end(), [&](const Slot& a, const Slot& b) {
     const int order = compare(a, b);
     return order != 0 ? order < 0 : a.order < b.order;
   });
   std::vector<Entry> entries;
-  std::vector<Key> keys;
-  entries.reserve(keyed.size());
-  keys.reserve(keyed.size());
-  for (std::size_t i = 0; i < keyed.size(); ++i) {
-    if (i > 0 && compare(keyed[i - 1], keyed[i]) == 0) {
-      repeats_.push_back(added_[keyed[i].order - kept].line);
+  entries.reserve(slots_.size());
+  std::size_t unique = 0;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    if (i > 0 && compare(slots_[unique - 1], slots_[i]) == 0) {
+      repeats_.push_back(added_[slots_[i].order - kept].line);
     } else {
-      entries.push_back(entryAt(keyed[i].order));
-      keys.push_back(keyed[i].key);
+      entries.push_back(entryAt(slots_[i].order));
+      slots_[unique++] = slots_[i];
     }
   }
+  slots_.resize(unique);
+  for (std::size_t i = 0; i < unique; ++i) slots_[i].order = i;
   sorted_ = std::move(entries);
-  keys_ = std::move(keys);
   std::deque<Addition>().swap(added_);
   std::sort(repeats_.begin(), repeats_.end());
+  samples_.clear();
+  for (std::size_t i = 0; i < slots_.size(); i += kBlock) samples_.push_back(slots_[i].key);
 }
 
 }  // namespace nimtor

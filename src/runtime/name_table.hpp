@@ -48,6 +48,12 @@ class NameTable {
     std::uint64_t next = 0;
     auto operator<=>(const Key&) const = default;
   };
+  // A name's key, and where its entry is: before the sort, the entries of earlier reads
+  // and then the additions, in order; after it, the entry beside it.
+  struct Slot {
+    Key key;
+    std::size_t order = 0;
+  };
   static Key keyOf(std::string_view name);
   void settle() const;
 
@@ -56,7 +62,10 @@ class NameTable {
   // thousands of labels moves them and touches twice their memory.
   mutable std::deque<Addition> added_;
   mutable std::vector<Entry> sorted_;
-  mutable std::vector<Key> keys_;              // of sorted_, in the same order
+  mutable std::vector<Slot> slots_;  // of sorted_, in the same order
+  // Every kBlock-th key of the slots: a search halves this small table first and then one
+  // block, where halving all the slots would miss the cache at nearly every step.
+  mutable std::vector<Key> samples_;
   mutable std::vector<std::int64_t> repeats_;  // lines, ascending
 };
 

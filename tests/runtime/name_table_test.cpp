@@ -131,9 +131,10 @@ TEST(NameTable, ManyNamesInReverseOrder) {
     ASSERT_EQ(list.size(), static_cast<std::size_t>(kCount));
     std::string upper = prefix;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (int i = 0; i < kCount; i += 997) {
-      EXPECT_EQ(list.valueOf(upper + std::to_string(100000 + i)), i);
-      EXPECT_EQ(list.sorted()[static_cast<std::size_t>(i)].value, i);
+    // Every name, so that each edge between the blocks a search starts from is crossed.
+    for (int i = 0; i < kCount; ++i) {
+      ASSERT_EQ(list.valueOf(upper + std::to_string(100000 + i)), i);
+      ASSERT_EQ(list.sorted()[static_cast<std::size_t>(i)].value, i);
     }
     EXPECT_FALSE(list.valueOf(upper + "1000000"));
     EXPECT_FALSE(list.valueOf(upper + "10000"));
