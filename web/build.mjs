@@ -17,7 +17,7 @@ if (!modulePath || !outPath) {
 
 const bundle = async (options) => {
   const result = await build({
-    bundle: true, write: false, minify: true, legalComments: 'none', target: 'es2020',
+    bundle: true, write: false, minify: !process.env.NIMTOR_UNMINIFIED, legalComments: 'none', target: 'es2020',
     logLevel: 'warning', ...options,
   });
   return result.outputFiles[0].text;

@@ -212,19 +212,20 @@ async function main() {
     }
   };
 
-  // An assembly and its run on the page. The editor's marks and the chart first: a change
-  // to the marks makes the editor read the page's layout there and then, and the chart's
-  // text its styles, which costs least while the rest of the page is as it was drawn.
+  // An assembly and its run on the page. The editor's marks, the listing and the chart
+  // first: a change to either editor makes it read the page's layout there and then, and
+  // the chart's text its styles, which costs least while the rest of the page is as it was
+  // drawn.
   const showAnswer = (update, assembly, run) => {
     const t0 = performance.now();
     segments = assembly.segments;
     showAssembly(editor, assembly.cells, assembly.diagnostics);
+    showListing(listing, assembly.files.lst);
     const t1 = performance.now();
     toRun(update, assembly, run);
     const t2 = performance.now();
     setDownloads({ base: update.name.replace(/\.src$/, ''), src: encoder.encode(update.text), ...assembly.files });
     showSummary(assembly, facts);
-    showListing(listing, assembly.files.lst);
     showEngines(shownRun, segments);
     Object.assign(update.timings, {
       assemble: assembly.timings.assemble, views: assembly.timings.views,
