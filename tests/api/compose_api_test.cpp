@@ -12,26 +12,14 @@
 #include "api/compose_api.hpp"
 #include "runtime/json.hpp"
 #include "support/process.hpp"
+#include "support/api_block.hpp"
 
 namespace nimtor {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> partsOf(std::uint8_t* block) {
-  std::uint32_t count = 0;
-  std::memcpy(&count, block, 4);
-  std::vector<std::string> parts;
-  const std::uint8_t* data = block + 4 * (1 + count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint32_t size = 0;
-    std::memcpy(&size, block + 4 * (1 + i), 4);
-    parts.emplace_back(reinterpret_cast<const char*>(data), size);
-    data += size;
-  }
-  nimtor_free(block);
-  return parts;
-}
+using test::partsOf;
 
 constexpr std::string_view kLong =
     "leds 1\n0 0\n0.5 255\n1 0\n1.5 200\n2 0\n2.5 150\n3 0\n3.5 100\n4 0\n4.5 50\n5 0\n";

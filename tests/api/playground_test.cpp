@@ -19,6 +19,7 @@
 #include "sim/output_csv.hpp"
 #include "sim/program.hpp"
 #include "support/process.hpp"
+#include "support/api_block.hpp"
 
 namespace nimtor {
 namespace {
@@ -60,21 +61,7 @@ TEST(AssembleSource, EqualsTheCommandLine) {
   }
 }
 
-// A block's parts, as the page reads them.
-std::vector<std::string> partsOf(std::uint8_t* block) {
-  std::uint32_t count = 0;
-  std::memcpy(&count, block, 4);
-  std::vector<std::string> parts;
-  const std::uint8_t* data = block + 4 * (1 + count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint32_t size = 0;
-    std::memcpy(&size, block + 4 * (1 + i), 4);
-    parts.emplace_back(reinterpret_cast<const char*>(data), size);
-    data += size;
-  }
-  nimtor_free(block);
-  return parts;
-}
+using test::partsOf;
 
 TEST(CApi, AssembleHandsOverEveryByte) {
   const std::string source(".segment a\n  int\0x\n  end\n", 24);

@@ -11,25 +11,12 @@
 #include "compose/composer.hpp"
 #include "sim/program.hpp"
 #include "sim/simulator.hpp"
+#include "support/levels.hpp"
 
 namespace nimtor::compose {
 namespace {
 
-// Every output's level after each tick a run changed one.
-class Levels : public sim::Observer {
- public:
-  void outputs(std::int64_t tick, const sim::Levels& levels) override { rows_.push_back({tick, levels}); }
-  bool wantsState() const override { return false; }
-  int at(std::size_t output, std::int64_t tick) const {
-    int level = 0;
-    for (const auto& [t, levels] : rows_)
-      if (t <= tick) level = levels[output];
-    return level;
-  }
-
- private:
-  std::vector<std::pair<std::int64_t, sim::Levels>> rows_;
-};
+using test::Levels;
 
 Levels run(const std::string& source, double seconds) {
   const test::Program program = test::assembleProgram(source);

@@ -13,6 +13,7 @@
 #include "compose/composer.hpp"
 #include "sim/program.hpp"
 #include "sim/simulator.hpp"
+#include "support/levels.hpp"
 
 namespace nimtor::compose {
 namespace {
@@ -23,20 +24,7 @@ std::string example(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class Levels : public sim::Observer {
- public:
-  void outputs(std::int64_t tick, const sim::Levels& levels) override { rows_.push_back({tick, levels}); }
-  bool wantsState() const override { return false; }
-  int at(std::size_t output, std::int64_t tick) const {
-    int level = 0;
-    for (const auto& [t, levels] : rows_)
-      if (t <= tick) level = levels[output];
-    return level;
-  }
-
- private:
-  std::vector<std::pair<std::int64_t, sim::Levels>> rows_;
-};
+using test::Levels;
 
 struct Sample {
   std::int64_t tick;

@@ -10,41 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "support/doc_blocks.hpp"
 #include "support/process.hpp"
 
 namespace nimtor::test {
 namespace {
-
-struct Block {
-  std::string info;
-  std::string text;
-};
-
-std::vector<Block> textBlocks(const std::string& document) {
-  std::ifstream in(fs::path(NIMTOR_SOURCE_DIR) / document);
-  EXPECT_TRUE(in.is_open()) << document;
-  std::vector<Block> blocks;
-  Block* open = nullptr;
-  bool inBlock = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("```", 0) == 0) {
-      inBlock = !inBlock;
-      open = nullptr;
-      if (inBlock && line.rfind("```text ", 0) == 0) open = &blocks.emplace_back(Block{line.substr(8), ""});
-    } else if (open != nullptr) {
-      open->text += line + "\n";
-    }
-  }
-  return blocks;
-}
-
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> all;
-  for (std::string w; in >> w;) all.push_back(w);
-  return all;
-}
 
 bool isRun(const Block& b) {
   return b.info.rfind("nimtor-compose ", 0) == 0;

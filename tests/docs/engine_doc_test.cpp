@@ -11,42 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "support/doc_blocks.hpp"
 #include "support/process.hpp"
 
 namespace nimtor::test {
 namespace {
-
-struct Block {
-  std::string info;  // after "text "
-  std::string text;  // its lines, each ended by LF
-};
-
-std::vector<Block> textBlocks() {
-  std::ifstream in(NIMTOR_SOURCE_DIR "/docs/engine.md");
-  EXPECT_TRUE(in.is_open());
-  std::vector<Block> blocks;
-  Block* open = nullptr;
-  bool inBlock = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("```", 0) == 0) {
-      inBlock = !inBlock;
-      open = nullptr;
-      if (inBlock && line.rfind("```text ", 0) == 0)
-        open = &blocks.emplace_back(Block{line.substr(8), ""});
-    } else if (open != nullptr) {
-      open->text += line + "\n";
-    }
-  }
-  return blocks;
-}
-
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> all;
-  for (std::string w; in >> w;) all.push_back(w);
-  return all;
-}
 
 // The project's examples in examples/ and the document's sources beside them.
 void prepare(const TempDir& dir, const std::vector<Block>& blocks) {
@@ -59,7 +28,7 @@ void prepare(const TempDir& dir, const std::vector<Block>& blocks) {
 }
 
 TEST(EngineDocument, RunsShownAreTheRealOutput) {
-  const std::vector<Block> blocks = textBlocks();
+  const std::vector<Block> blocks = textBlocks("docs/engine.md");
   TempDir dir;
   prepare(dir, blocks);
   int runs = 0;
