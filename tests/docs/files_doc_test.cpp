@@ -7,30 +7,23 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/doc_blocks.hpp"
 #include "support/process.hpp"
 
 namespace nimtor::test {
 namespace {
 
-// The fenced blocks of the document whose info string is "text NAME", by NAME.
+// The lines of the document's "text NAME" blocks, by NAME.
 std::map<std::string, std::vector<std::string>> namedBlocks() {
-  std::ifstream in(NIMTOR_SOURCE_DIR "/docs/files.md");
-  EXPECT_TRUE(in.is_open());
   std::map<std::string, std::vector<std::string>> blocks;
-  std::vector<std::string>* open = nullptr;
-  bool inBlock = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("```", 0) == 0) {
-      inBlock = !inBlock;
-      open = nullptr;
-      if (inBlock && line.rfind("```text ", 0) == 0) open = &blocks[line.substr(8)];
-    } else if (open != nullptr) {
-      open->push_back(line);
-    }
+  for (const Block& b : textBlocks("docs/files.md")) {
+    std::vector<std::string>& lines = blocks[b.info];
+    std::istringstream text(b.text);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
   }
   return blocks;
 }
