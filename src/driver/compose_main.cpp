@@ -18,6 +18,7 @@
 #include "driver/input_file.hpp"
 #include "driver/run.hpp"
 #include "driver/seconds.hpp"
+#include "driver/usage.hpp"
 #include "runtime/text.hpp"
 #include "sim/simulator.hpp"
 #include "source/operands.hpp"
@@ -107,7 +108,9 @@ std::optional<std::string> parseCommandLine(int argc, char** argv, Command& comm
         arg.resize(equals);
       }
       if (arg != "-o" && arg != "--tolerance" && arg != "--until" && arg != "--period")
-        return "unknown option " + std::string(argv[i]);
+        return nimtor::unknownOption(
+            argv[i], arg,
+            {"-o", "-q", "--json", "--tolerance", "--until", "--period", "--help", "--version"});
       if (!value) {
         if (i + 1 == argc) return "option " + arg + " needs a value";
         value = argv[++i];

@@ -15,6 +15,7 @@
 #include "disasm/program_printer.hpp"
 #include "driver/input_file.hpp"
 #include "driver/paths.hpp"
+#include "driver/usage.hpp"
 
 namespace {
 
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
       if (output) return fail("option -o given twice (try --help)");
       output = argv[++i];
     } else if (options && arg.size() > 1 && arg.front() == '-') {
-      return fail("unknown option " + arg + " (try --help)");
+      return fail(nimtor::unknownOption(arg, arg, {"-o", "--help", "--version"}) + " (try --help)");
     } else if (input) {
       return fail("more than one input file (try --help)");
     } else {

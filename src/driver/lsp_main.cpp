@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/usage.hpp"
 #include "lsp/server.hpp"
 #include "lsp/transport.hpp"
 
@@ -40,7 +41,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg != "--stdio") {
-      std::cerr << "nimtor-lsp: unknown option " << arg << " (try --help)\n";
+      std::cerr << "nimtor-lsp: "
+                << nimtor::unknownOption(arg, arg, {"--stdio", "--help", "--version"})
+                << " (try --help)\n";
       return 2;
     }
   }

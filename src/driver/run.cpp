@@ -19,6 +19,7 @@
 #include "driver/input_file.hpp"
 #include "driver/paths.hpp"
 #include "driver/source_report.hpp"
+#include "driver/usage.hpp"
 #include "output/c_header.hpp"
 #include "output/program_files.hpp"
 #include "runtime/text.hpp"
@@ -317,7 +318,10 @@ int runCommandLine(std::span<const char* const> args, std::istream& input, std::
       // Not an option word: a path, as it always was, when such a file exists.
       std::error_code ec;
       if (!fs::exists(fs::symlink_status(arg, ec)))
-        return usageFault(errors, "unknown option " + arg);
+        return usageFault(errors, unknownOption(arg, arg,
+                                                {"-o", "-q", "-w", "-Werror",
+                                                 "--warnings-as-errors", "--diagnostics=gnu",
+                                                 "--json", "--emit=c", "--help", "--version"}));
       options.sources.push_back(arg);
     }
   }

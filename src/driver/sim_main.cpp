@@ -26,6 +26,7 @@
 #include "driver/run.hpp"
 #include "driver/seconds.hpp"
 #include "driver/source_report.hpp"
+#include "driver/usage.hpp"
 #include "runtime/text.hpp"
 #include "sim/event_csv.hpp"
 #include "sim/output_csv.hpp"
@@ -182,7 +183,14 @@ std::optional<std::string> parseCommandLine(int argc, char** argv, Command& comm
     bool takesValue =
         known("--seconds") || known("--rd") || known("--trigger-at") || known("--diagnostics");
     for (std::string_view name : kOutputOptions) takesValue = takesValue || known(name);
-    if (!takesValue) return "unknown option " + std::string(argv[i]);
+    if (!takesValue) {
+      std::vector<std::string_view> names = {
+          "--view",        "-w",        "-Werror",  "--warnings-as-errors",
+          "--json",        "--seconds", "--rd",     "--trigger-at",
+          "--diagnostics", "--help",    "--version"};
+      names.insert(names.end(), std::begin(kOutputOptions), std::end(kOutputOptions));
+      return nimtor::unknownOption(argv[i], arg, names);
+    }
     if (!value) {
       if (i + 1 == argc) return "option " + arg + " needs a value";
       value = argv[++i];

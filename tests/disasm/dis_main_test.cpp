@@ -95,6 +95,8 @@ TEST(DisCommandLine, FailuresLeaveEveryFileAlone) {
   const Row kRows[] = {
       {{}, "nimtor-dis: no input file (try --help)\n"},
       {{"-x", "prog.hex"}, "nimtor-dis: unknown option -x (try --help)\n"},
+      {{"--verison", "prog.hex"},
+       "nimtor-dis: unknown option --verison; did you mean --version? (try --help)\n"},
       {{"prog.hex", "-o"}, "nimtor-dis: option -o needs a file name (try --help)\n"},
       {{"prog.hex", "prog.bin"}, "nimtor-dis: more than one input file (try --help)\n"},
       {{"missing.hex"}, "nimtor-dis: cannot read missing.hex: No such file or directory\n"},

@@ -41,6 +41,9 @@ TEST(CommandLine, MistakesGetAUsageLine) {
   const Row kRows[] = {
       {{"-x"}, "unknown option -x"},
       {{"--json=yes", "p.src"}, "unknown option --json=yes"},
+      {{"--diagnostic=gnu", "p.src"},
+       "unknown option --diagnostic=gnu; did you mean --diagnostics=gnu?"},
+      {{"--emit=C", "p.src"}, "unknown option --emit=C; did you mean --emit=c?"},
       {{"-o"}, "-o needs a base name"},
       {{"-o", "a", "-o", "b", "p.src"}, "-o given twice"},
       {{"-o", "out", "p.src", "p.src"}, "-o takes one source"},

@@ -165,7 +165,10 @@ TEST(ComposeCommandLine, BadCommandLines) {
   const Row kRows[] = {
       {{}, "nimtor-compose: no light file (try --help)\n"},
       {{"ramp.light", "run.csv"}, "nimtor-compose: more than one light: ramp.light and run.csv (try --help)\n"},
-      {{"--tolerence", "3", "ramp.light"}, "nimtor-compose: unknown option --tolerence (try --help)\n"},
+      {{"--tolerence", "3", "ramp.light"},
+       "nimtor-compose: unknown option --tolerence; did you mean --tolerance? (try --help)\n"},
+      {{"--unti=2", "ramp.light"},
+       "nimtor-compose: unknown option --unti=2; did you mean --until? (try --help)\n"},
       {{"ramp.light", "--tolerance"}, "nimtor-compose: option --tolerance needs a value (try --help)\n"},
       {{"--tolerance", "256", "ramp.light"},
        "nimtor-compose: --tolerance 256: not a whole number from 0 to 255 (try --help)\n"},

@@ -458,6 +458,10 @@ TEST(SimCommandLine, FailuresLeaveEveryFileAlone) {
   const Row kRows[] = {
       {{}, "nimtor-sim: no program file (try --help)\n"},
       {{"-x", "prog.src"}, "nimtor-sim: unknown option -x (try --help)\n"},
+      {{"--second", "2", "prog.src"},
+       "nimtor-sim: unknown option --second; did you mean --seconds? (try --help)\n"},
+      {{"--evnts=e.csv", "prog.src"},
+       "nimtor-sim: unknown option --evnts=e.csv; did you mean --events? (try --help)\n"},
       {{"--csv"}, "nimtor-sim: option --csv needs a value (try --help)\n"},
       {{"--csv=", "prog.src"}, "nimtor-sim: option --csv needs a file name (try --help)\n"},
       {{"prog.src", "prog.hex"}, "nimtor-sim: more than one program file (try --help)\n"},
