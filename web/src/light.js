@@ -77,8 +77,10 @@ function faultMarks(text, errors) {
 
 // `module`: the page's; `chart`: the chart the target goes over; `programEditor` and
 // `programName`: where a composed program goes; `lights`: the examples; `workerCode`: the
-// parts of the worker's script.
-export function createLightPanel({ module, facts, chart, programEditor, programName, lights, workerCode }) {
+// parts of the worker's script; `onChange`: told of each change to the light or its name.
+export function createLightPanel({
+  module, facts, chart, programEditor, programName, lights, workerCode, onChange = () => {},
+}) {
   const report = $('light-report');
   const faults = $('light-errors');
   let client = null;
@@ -133,6 +135,7 @@ export function createLightPanel({ module, facts, chart, programEditor, programN
     document.dispatchEvent(new CustomEvent('nimtor:light-read', { detail: { text: reading?.text ?? '' } }));
   };
   const changed = () => {
+    onChange();
     clearTimeout(timer);
     if (slow) timer = setTimeout(update, pauseMs);
     else update();

@@ -293,7 +293,18 @@ async function main() {
     }
   };
 
-  const currentState = () => ({ source: editor.state.doc.toString(), name: sanitizedName($('name').value), ...options });
+  let lightView = null;
+  const currentState = () => ({
+    source: editor.state.doc.toString(), name: sanitizedName($('name').value), ...options,
+    light: lightView?.state.doc.toString() ?? '', lightName: $('light-name').value,
+  });
+  // A link's light, when it has one; a link without keeps the light the panel has.
+  const openLight = (state) => {
+    if (state.light === undefined) return;
+    $('light-name').value = state.lightName ?? 'light';
+    lightView.dispatch({ changes: { from: 0, to: lightView.state.doc.length, insert: state.light } });
+  };
+  const lightNote = (state) => (state.lightUnreadable ? ` This link's light could not be read: ${state.lightUnreadable}.` : '');
 
   // The address follows the program a moment after the last change, so typing does not
   // compress and rewrite it at every key.
@@ -314,10 +325,13 @@ async function main() {
     $('link-note').textContent = link.tooLong ? tooLongNote(link.tooLong) : '';
     return link;
   };
-  const changed = () => {
-    change();
+  const linkLater = () => {
     clearTimeout(linkTimer);
     linkTimer = setTimeout(updateLink, linkDelayMs);
+  };
+  const changed = () => {
+    change();
+    linkLater();
   };
 
   const open = async (file) => {
@@ -359,10 +373,12 @@ async function main() {
       },
     }, `${example.name}.src`)));
   }
-  createLightPanel({
+  lightView = createLightPanel({
     module: here, facts, chart, programEditor: editor, programName: $('name'), lights,
-    workerCode: [moduleSource, ';\n', workerSource],
+    workerCode: [moduleSource, ';\n', workerSource], onChange: linkLater,
   });
+  openLight(fromLink);
+  if (fromLink.lightUnreadable) setNotice(($('notice').textContent + lightNote(fromLink)).trim());
   $('name').addEventListener('input', changed);
   for (const field of fields) {
     $(field.id).addEventListener('input', () => {
@@ -411,7 +427,9 @@ async function main() {
     if (state.name !== undefined) $('name').value = sanitizedName(state.name);
     for (const field of fields) if (state[field.id] !== undefined) $(field.id).value = state[field.id];
     options = readOptions(fields, options);
-    setNotice(state.unreadable ? `This link's program could not be read: ${state.unreadable}. The editor keeps its program.` : '');
+    setNotice(((state.unreadable ? `This link's program could not be read: ${state.unreadable}. The editor keeps its program.` : '') +
+      lightNote(state)).trim());
+    openLight(state);
     if (state.source !== undefined && state.source !== editor.state.doc.toString()) replaceText(editor, state.source);
     else changed();
   });

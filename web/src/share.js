@@ -1,6 +1,8 @@
-// The program, its name and the run options in the address's fragment, so that a link
-// shares them; a fragment never goes to a server, and opening the file needs none.
-// The source travels gzipped (`z`): its CRC tells a link cut short or changed on the way
+// The program, its name, the run options and the light's keyframes and name in the
+// address's fragment, so that a link shares them; a fragment never goes to a server, and
+// opening the file needs none.
+// The source travels gzipped (`z`), as does the light (`l`, when there is one): the CRC tells
+// a link cut short or changed on the way
 // from the program. Links of the first form (`src`, the UTF-8 bytes themselves) still
 // open. Either way the bytes come back exactly: a byte order mark, NULs, any text.
 export const longestFragment = 64 * 1024;
@@ -53,39 +55,63 @@ async function gunzip(packed) {
   return bytes;
 }
 
+async function packed(text) {
+  return toBase64Url(await gzip(encoder.encode(text)));
+}
+
+// The text `packed` made of `value`; throws the reason it cannot be had.
+async function unpacked(value) {
+  return strictDecoder.decode(await gunzip(fromBase64Url(value)));
+}
+
+// Why the link's `what` (its program, its light) cannot be had.
+function unreadableReason(e, what) {
+  return e.message === 'too long'
+    ? `the link's ${what} unpacks to more than ${longestUnpacked / (1024 * 1024)} MiB`
+    : 'the link is cut short or was changed on the way';
+}
+
 // { fragment } for a state, or { tooLong } with the fragment's length when it does not fit.
-export async function fragmentOf({ source, name, seconds, rd, triggers }) {
+export async function fragmentOf({ source, name, seconds, rd, triggers, light = '', lightName = '' }) {
   const params = new URLSearchParams();
-  params.set('z', toBase64Url(await gzip(encoder.encode(source))));
+  params.set('z', await packed(source));
   params.set('name', name);
   params.set('s', String(seconds));
   if (rd !== 0) params.set('rd', String(rd));
   if (triggers.length > 0) params.set('t', triggers.join(','));
+  if (light !== '') {
+    params.set('l', await packed(light));
+    params.set('ln', lightName);
+  }
   const fragment = '#' + params.toString();
   return fragment.length > longestFragment ? { tooLong: fragment.length } : { fragment };
 }
 
 // What a fragment holds; fields it lacks are left out. `unreadable` says why a link's
-// program cannot be had.
+// program cannot be had, `lightUnreadable` why its light cannot.
 export async function stateOf(fragment) {
   const text = fragment.replace(/^#/, '');
   if (text === '') return {};
   const params = new URLSearchParams(text);
   const state = {};
-  for (const [key, field] of [['name', 'name'], ['s', 'seconds'], ['rd', 'rd'], ['t', 'triggers']]) {
+  for (const [key, field] of [['name', 'name'], ['s', 'seconds'], ['rd', 'rd'], ['t', 'triggers'], ['ln', 'lightName']]) {
     if (params.has(key)) state[field] = params.get(key);
+  }
+  if (params.has('l')) {
+    try {
+      state.light = await unpacked(params.get('l'));
+    } catch (e) {
+      state.lightUnreadable = unreadableReason(e, 'light');
+    }
   }
   if (!params.has('z') && !params.has('src')) {
     state.unreadable = 'the link holds no program';
     return state;
   }
   try {
-    const bytes = params.has('z') ? await gunzip(fromBase64Url(params.get('z'))) : fromBase64Url(params.get('src'));
-    state.source = strictDecoder.decode(bytes);
+    state.source = params.has('z') ? await unpacked(params.get('z')) : strictDecoder.decode(fromBase64Url(params.get('src')));
   } catch (e) {
-    state.unreadable = e.message === 'too long'
-      ? `the link's program unpacks to more than ${longestUnpacked / (1024 * 1024)} MiB`
-      : 'the link is cut short or was changed on the way';
+    state.unreadable = unreadableReason(e, 'program');
   }
   return state;
 }

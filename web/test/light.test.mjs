@@ -8,7 +8,8 @@ import { spawnSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import {
-  downloadBytes, examples, launch, nextUpdate, pagePath, removeDir, root, scratchDir, setField, withPage,
+  copiedLink, downloadBytes, examples, launch, nextUpdate, pagePath, removeDir, root, scratchDir, setField,
+  withPage,
 } from './support.mjs';
 
 const composer = process.env.NIMTOR_COMPOSE ?? join(root, 'build/dev/nimtor-compose');
@@ -81,6 +82,12 @@ async function composed(page, action) {
   await action();
   return answer;
 }
+
+// The light editor's text, line by line as it shows it; an empty editor shows its example
+// keyframes as a placeholder.
+const lightText = (page) => page.$$eval('#light-editor .cm-line', (lines) => lines
+  .map((l) => [...l.childNodes].filter((n) => !n.classList?.contains('cm-placeholder')).map((n) => n.textContent).join(''))
+  .join('\n'));
 
 const programText = async (page) => (await downloadBytes(page, '[data-file="src"]')).bytes.toString();
 
@@ -252,6 +259,38 @@ test('a light that no program fits says why, and the editor keeps its program', 
     'Nothing composed. Tolerance: "300" is not a whole number from 0 to 255, or empty for the default.');
   assert.equal(await programText(page), before);
 }));
+
+test('a link restores the light and its name; a link without one, or with a broken one, leaves the panel empty', async () => {
+  const heartbeat = readFileSync(join(root, 'examples/heartbeat.light'), 'utf8').replace(/\n$/, '');
+  let link;
+  await withPage(browser.context, '', async (page) => {
+    await setLight(page, 'beat', heartbeat);
+    link = new URL(await copiedLink(page)).hash;
+  });
+  const params = new URLSearchParams(link.slice(1));
+  assert.ok(params.has('l') && params.get('ln') === 'beat', link);
+  await withPage(browser.context, link, async (page) => {
+    await page.waitForFunction(() => document.querySelector('#light-editor .cm-line')?.textContent !== '');
+    assert.equal(await lightText(page), heartbeat);
+    assert.equal(await page.inputValue('#light-name'), 'beat');
+    assert.equal(await page.textContent('#notice'), '');
+  });
+  const withoutLight = new URLSearchParams(params);
+  withoutLight.delete('l');
+  withoutLight.delete('ln');
+  const broken = new URLSearchParams(params);
+  broken.set('l', params.get('l').slice(0, 20));
+  for (const [fragment, notice] of [[withoutLight, ''],
+    [broken, "This link's light could not be read: the link is cut short or was changed on the way."]]) {
+    await withPage(browser.context, `#${fragment}`, async (page) => {
+      assert.equal(await lightText(page), '');
+      assert.equal(await page.inputValue('#light-name'), 'light');
+      assert.equal(await page.textContent('#notice'), notice);
+      // The program comes with either link.
+      assert.match(await page.textContent('#summary'), /Errors: 0/);
+    });
+  }
+});
 
 test('a screenshot of the light panel and the target over the light', () => withPage(browser.context, '', async (page) => {
   await setField(page, '#seconds', '3');
