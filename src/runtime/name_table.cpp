@@ -65,7 +65,8 @@ std::optional<std::int64_t> NameTable::valueOf(std::string_view name) const {
   std::size_t low = blockOf(firstAtLeast) == 0 ? 0 : (blockOf(firstAtLeast) - 1) * kBlock;
   std::size_t high = std::min(slots_.size(), blockOf(firstAbove) * kBlock);
   const auto before = [&](std::size_t at) {
-    return slots_[at].key < key || (slots_[at].key == key && compareNames(sorted_[at].name, name) < 0);
+    return slots_[at].key < key ||
+           (slots_[at].key == key && compareNames(sorted_[at].name, name) < 0);
   };
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
