@@ -11,8 +11,8 @@
 #include "api/c_api.h"
 #include "api/compose_api.hpp"
 #include "runtime/json.hpp"
-#include "support/process.hpp"
 #include "support/api_block.hpp"
+#include "support/process.hpp"
 
 namespace nimtor {
 namespace {

@@ -18,8 +18,8 @@
 #include "runtime/text.hpp"
 #include "sim/output_csv.hpp"
 #include "sim/program.hpp"
-#include "support/process.hpp"
 #include "support/api_block.hpp"
+#include "support/process.hpp"
 
 namespace nimtor {
 namespace {

@@ -28,7 +28,8 @@ inline std::vector<Block> textBlocks(const std::string& document) {
     if (line.rfind("```", 0) == 0) {
       inBlock = !inBlock;
       open = nullptr;
-      if (inBlock && line.rfind("```text ", 0) == 0) open = &blocks.emplace_back(Block{line.substr(8), ""});
+      if (inBlock && line.rfind("```text ", 0) == 0)
+        open = &blocks.emplace_back(Block{line.substr(8), ""});
     } else if (open != nullptr) {
       open->text += line + "\n";
     }

@@ -12,7 +12,9 @@ namespace nimtor::test {
 
 class Levels : public sim::Observer {
  public:
-  void outputs(std::int64_t tick, const sim::Levels& levels) override { rows_.push_back({tick, levels}); }
+  void outputs(std::int64_t tick, const sim::Levels& levels) override {
+    rows_.push_back({tick, levels});
+  }
   bool wantsState() const override { return false; }
   int at(std::size_t output, std::int64_t tick) const {
     int level = 0;
