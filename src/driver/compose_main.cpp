@@ -2,6 +2,7 @@
 // of the shortest program found that draws it. The program is written only once it has
 // been assembled and checked on the simulator, under a temporary name renamed over the
 // old file, so a failed run leaves no file and never a half-written one.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compose/composer.hpp"
 #include "compose/keyframes.hpp"
@@ -107,10 +109,13 @@ std::optional<std::string> parseCommandLine(int argc, char** argv, Command& comm
         value = arg.substr(equals + 1);
         arg.resize(equals);
       }
-      if (arg != "-o" && arg != "--tolerance" && arg != "--until" && arg != "--period")
-        return nimtor::unknownOption(
-            argv[i], arg,
-            {"-o", "-q", "--json", "--tolerance", "--until", "--period", "--help", "--version"});
+      const std::vector<std::string_view> takingValues = {"-o", "--tolerance", "--until",
+                                                          "--period"};
+      if (std::find(takingValues.begin(), takingValues.end(), arg) == takingValues.end()) {
+        std::vector<std::string_view> names = {"-q", "--json", "--help", "--version"};
+        names.insert(names.end(), takingValues.begin(), takingValues.end());
+        return nimtor::unknownOption(argv[i], arg, names);
+      }
       if (!value) {
         if (i + 1 == argc) return "option " + arg + " needs a value";
         value = argv[++i];

@@ -179,16 +179,13 @@ std::optional<std::string> parseCommandLine(int argc, char** argv, Command& comm
       value = arg.substr(equals + 1);
       arg.resize(equals);
     }
-    const auto known = [&](std::string_view name) { return arg == name; };
-    bool takesValue =
-        known("--seconds") || known("--rd") || known("--trigger-at") || known("--diagnostics");
-    for (std::string_view name : kOutputOptions) takesValue = takesValue || known(name);
-    if (!takesValue) {
-      std::vector<std::string_view> names = {
-          "--view",        "-w",        "-Werror",  "--warnings-as-errors",
-          "--json",        "--seconds", "--rd",     "--trigger-at",
-          "--diagnostics", "--help",    "--version"};
-      names.insert(names.end(), std::begin(kOutputOptions), std::end(kOutputOptions));
+    std::vector<std::string_view> takingValues = {"--seconds", "--rd", "--trigger-at",
+                                                  "--diagnostics"};
+    takingValues.insert(takingValues.end(), std::begin(kOutputOptions), std::end(kOutputOptions));
+    if (std::find(takingValues.begin(), takingValues.end(), arg) == takingValues.end()) {
+      std::vector<std::string_view> names = {"--view", "-w",     "-Werror",  "--warnings-as-errors",
+                                             "--json", "--help", "--version"};
+      names.insert(names.end(), takingValues.begin(), takingValues.end());
       return nimtor::unknownOption(argv[i], arg, names);
     }
     if (!value) {

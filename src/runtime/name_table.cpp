@@ -22,7 +22,7 @@ unsigned char fold(char c) {
   return kFolded[static_cast<unsigned char>(c)];
 }
 
-// Names a search halves in one block; 64 slots span a few pages at most.
+// Slots a search halves in one block: 64 of 24 bytes lie within a page or two.
 constexpr std::size_t kBlock = 64;
 
 }  // namespace

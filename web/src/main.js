@@ -99,7 +99,7 @@ async function main() {
   $('triggers').value = fromLink.triggers ?? '';
   options = readOptions(fields, options);
   // A link whose program is lost opens nothing in its place: an example would pass for it.
-  if (fromLink.unreadable) setNotice(`This link's program could not be read: ${fromLink.unreadable}. Nothing was opened.`);
+  setNotice(linkNotice(fromLink, 'Nothing was opened.'));
 
   const listing = createListingView($('listing'));
   const chart = new Chart($('chart'), $('chart-cursor'), facts, {
@@ -304,7 +304,6 @@ async function main() {
     $('light-name').value = state.lightName ?? 'light';
     lightView.dispatch({ changes: { from: 0, to: lightView.state.doc.length, insert: state.light } });
   };
-  const lightNote = (state) => (state.lightUnreadable ? ` This link's light could not be read: ${state.lightUnreadable}.` : '');
 
   // The address follows the program a moment after the last change, so typing does not
   // compress and rewrite it at every key.
@@ -378,7 +377,6 @@ async function main() {
     workerCode: [moduleSource, ';\n', workerSource], onChange: linkLater,
   });
   openLight(fromLink);
-  if (fromLink.lightUnreadable) setNotice(($('notice').textContent + lightNote(fromLink)).trim());
   $('name').addEventListener('input', changed);
   for (const field of fields) {
     $(field.id).addEventListener('input', () => {
@@ -427,8 +425,7 @@ async function main() {
     if (state.name !== undefined) $('name').value = sanitizedName(state.name);
     for (const field of fields) if (state[field.id] !== undefined) $(field.id).value = state[field.id];
     options = readOptions(fields, options);
-    setNotice(((state.unreadable ? `This link's program could not be read: ${state.unreadable}. The editor keeps its program.` : '') +
-      lightNote(state)).trim());
+    setNotice(linkNotice(state, 'The editor keeps its program.'));
     openLight(state);
     if (state.source !== undefined && state.source !== editor.state.doc.toString()) replaceText(editor, state.source);
     else changed();
@@ -446,6 +443,15 @@ function showChartSpan(view, chart) {
   $('zoom-in').disabled = !running || view.to - view.from <= 16;
   $('zoom-out').disabled = !running || view.whole;
   $('zoom-whole').disabled = !running || view.whole;
+}
+
+// What a link that could not be read in full says of its program (and `instead`, what the
+// page does in its place) and of its light.
+function linkNotice(state, instead) {
+  return [
+    state.unreadable ? `This link's program could not be read: ${state.unreadable}. ${instead}` : '',
+    state.lightUnreadable ? `This link's light could not be read: ${state.lightUnreadable}.` : '',
+  ].filter((part) => part !== '').join(' ');
 }
 
 function setNotice(text) {

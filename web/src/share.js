@@ -1,10 +1,10 @@
 // The program, its name, the run options and the light's keyframes and name in the
 // address's fragment, so that a link shares them; a fragment never goes to a server, and
 // opening the file needs none.
-// The source travels gzipped (`z`), as does the light (`l`, when there is one): the CRC tells
-// a link cut short or changed on the way
-// from the program. Links of the first form (`src`, the UTF-8 bytes themselves) still
-// open. Either way the bytes come back exactly: a byte order mark, NULs, any text.
+// The source travels gzipped (`z`), as does the light (`l`, when there is one): the CRC
+// tells a link cut short or changed on the way from the program. Links of the first form
+// (`src`, the UTF-8 bytes themselves) still open. Either way the bytes come back exactly:
+// a byte order mark, NULs, any text.
 export const longestFragment = 64 * 1024;
 // What a link may unpack to: a few bytes of gzip can stand for gigabytes.
 const longestUnpacked = 16 * 1024 * 1024;
