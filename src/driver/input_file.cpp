@@ -7,6 +7,7 @@
 #include <new>
 
 #include "driver/paths.hpp"
+#include "runtime/large_pages.hpp"
 
 namespace nimtor {
 
@@ -69,6 +70,8 @@ InputFile readInputFile(const std::filesystem::path& path, std::size_t limit) tr
       return file;
     }
     file.bytes.reserve(static_cast<std::size_t>(size));
+    // The label table reads a large source's names in no order.
+    adviseLargePages(file.bytes.data(), file.bytes.capacity());
   }
   readRest(in, limit, file);
   return file;

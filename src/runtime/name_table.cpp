@@ -57,7 +57,7 @@ std::optional<std::int64_t> NameTable::valueOf(std::string_view name) const {
   const Key key = keyOf(name);
   // Only the blocks whose first keys bracket the key can hold the name; names that
   // agree in their key can span blocks.
-  const auto blockOf = [this](std::vector<Key>::const_iterator sample) {
+  const auto blockOf = [this](Table<Key>::const_iterator sample) {
     return static_cast<std::size_t>(sample - samples_.begin());
   };
   const auto firstAtLeast = std::lower_bound(samples_.begin(), samples_.end(), key);
@@ -80,7 +80,7 @@ std::optional<std::int64_t> NameTable::valueOf(std::string_view name) const {
   return sorted_[low].value;
 }
 
-const std::vector<NameTable::Entry>& NameTable::sorted() const {
+std::span<const NameTable::Entry> NameTable::sorted() const {
   settle();
   return sorted_;
 }
@@ -109,7 +109,7 @@ void NameTable::settle() const {
     const int order = compare(a, b);
     return order != 0 ? order < 0 : a.order < b.order;
   });
-  std::vector<Entry> entries;
+  Table<Entry> entries;
   entries.reserve(slots_.size());
   std::size_t unique = 0;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
@@ -123,7 +123,7 @@ void NameTable::settle() const {
   slots_.resize(unique);
   for (std::size_t i = 0; i < unique; ++i) slots_[i].order = i;
   sorted_ = std::move(entries);
-  std::deque<Addition>().swap(added_);
+  Table<Addition>().swap(added_);
   std::sort(repeats_.begin(), repeats_.end());
   samples_.clear();
   for (std::size_t i = 0; i < slots_.size(); i += kBlock) samples_.push_back(slots_[i].key);

@@ -8,10 +8,12 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "runtime/large_pages.hpp"
 
 namespace nimtor {
 
@@ -31,11 +33,13 @@ class NameTable {
   // Each name counted once.
   std::size_t size() const { return sorted().size(); }
   // The entries in ascending order of name.
-  const std::vector<Entry>& sorted() const;
+  std::span<const Entry> sorted() const;
   // Whether the addition at `line` named a name that was added before.
   bool repeatedAt(std::int64_t line) const;
 
  private:
+  template <class T>
+  using Table = std::vector<T, LargePageAllocator<T>>;
   struct Addition {
     Entry entry;
     std::int64_t line = 0;
@@ -58,14 +62,13 @@ class NameTable {
   void settle() const;
 
   // Additions since the last read; sorting them into the entries on each addition would
-  // make a source with many labels quadratic. A deque, as a vector growing to hundreds of
-  // thousands of labels moves them and touches twice their memory.
-  mutable std::deque<Addition> added_;
-  mutable std::vector<Entry> sorted_;
-  mutable std::vector<Slot> slots_;  // of sorted_, in the same order
+  // make a source with many labels quadratic.
+  mutable Table<Addition> added_;
+  mutable Table<Entry> sorted_;
+  mutable Table<Slot> slots_;  // of sorted_, in the same order
   // Every kBlock-th key of the slots: a search halves this small table first and then one
   // block, where halving all the slots would miss the cache at nearly every step.
-  mutable std::vector<Key> samples_;
+  mutable Table<Key> samples_;
   mutable std::vector<std::int64_t> repeats_;  // lines, ascending
 };
 

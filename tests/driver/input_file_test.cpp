@@ -50,6 +50,18 @@ TEST(InputFile, LimitOnFilesAndPipes) {
   }
 }
 
+// A file of several megabytes is read into a buffer laid out for large pages: every
+// byte still arrives where it belongs.
+TEST(InputFile, LargeFileArrivesWhole) {
+  TempDir dir;
+  std::string bytes(5 * 1024 * 1024 + 3, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 % 251);
+  writeBytes(dir / "large", bytes);
+  const InputFile file = readInputFile(dir / "large", 16 * 1024 * 1024);
+  EXPECT_EQ(file.fault, ReadFault::None);
+  EXPECT_TRUE(file.bytes == bytes);
+}
+
 TEST(InputFile, MissingFileAndDirectoryCannotBeOpened) {
   TempDir dir;
   const InputFile missing = readInputFile(dir / "missing", 100);

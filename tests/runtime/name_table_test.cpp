@@ -115,9 +115,10 @@ TEST(NameTable, KeepsSixtyFourBitValues) {
   EXPECT_EQ(list.valueOf("neg"), -5);
 }
 
-// Names that agree in their first sixteen bytes are told apart by the rest.
+// Names that agree in their first sixteen bytes are told apart by the rest. Enough of
+// them for the table's arrays to take memory laid out for large pages.
 TEST(NameTable, ManyNamesInReverseOrder) {
-  constexpr int kCount = 20000;
+  constexpr int kCount = 100000;
   for (const std::string prefix : {"l", "long_label_name_"}) {
     SCOPED_TRACE(prefix);
     const std::size_t size = prefix.size() + 6;
