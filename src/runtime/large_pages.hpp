@@ -27,7 +27,7 @@ struct LargePageAllocator {
   T* allocate(std::size_t n) {
     const std::size_t bytes = n * sizeof(T);
     if (bytes < kLargePage) return static_cast<T*>(::operator new(bytes));
-    void* data = ::operator new(bytes, std::align_val_t{kLargePage});
+    void* data = ::operator new (bytes, std::align_val_t{kLargePage});
     adviseLargePages(data, bytes);
     return static_cast<T*>(data);
   }
@@ -35,7 +35,7 @@ struct LargePageAllocator {
     if (n * sizeof(T) < kLargePage)
       ::operator delete(data);
     else
-      ::operator delete(data, std::align_val_t{kLargePage});
+      ::operator delete (data, std::align_val_t{kLargePage});
   }
   template <class U>
   bool operator==(const LargePageAllocator<U>&) const noexcept {
