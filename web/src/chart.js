@@ -5,6 +5,10 @@
 // their own above, so moving them redraws nothing else. The outputs' names and colours
 // are those of the simulator's own picture (the module's facts). A light's target, when
 // one is given, is drawn over the lanes (target.js), and its outputs have lanes too.
+// The lanes are written pixel by pixel and put on the canvas at once, and the names and
+// times are text on the page above it: drawn as shapes and canvas text, a run edit's
+// thousands of rectangles and its texts (which make the browser bring the page's styles
+// up to date there and then) cost milliseconds in the frame that shows it.
 import { drawTarget } from './target.js';
 
 const margin = { left: 56, right: 14, top: 8, bottom: 24 };
@@ -24,6 +28,25 @@ function axisStep(spanSeconds, most) {
     }
   }
   return 10 ** 9;
+}
+
+// '#rrggbb' as [r, g, b].
+const rgbOf = (colour) => [1, 3, 5].map((i) => Number.parseInt(colour.slice(i, i + 2), 16));
+const laneBackground = 244;
+// From the top of a label's 12 px text to its baseline, where canvas text would stand.
+const labelAscent = 10;
+const areaAlpha = 0.25;
+
+// A lane's pixels from `at` on, row by row: each column's line, else its area, else the
+// background. Its own function, so that the browser compiles the loop once for all lanes.
+function paintLane(pixels, at, rows, { areaFrom, lineFrom, lineTo }, { colour, area, background }) {
+  const columns = areaFrom.length;
+  for (let row = 0; row < rows; row++) {
+    const start = at + row * columns;
+    for (let c = 0; c < columns; c++) {
+      pixels[start + c] = row >= lineFrom[c] && row < lineTo[c] ? colour : row >= areaFrom[c] ? area : background;
+    }
+  }
 }
 
 // The first row at or after `tick` (rows are in tick order).
@@ -55,6 +78,11 @@ export class Chart {
     // Ticks `from` to `to` (exclusive) are shown; `whole` while it is the whole run.
     this.view = { from: 0, to: 1, whole: true };
     this.selection = null;
+    // The names and times, laid over the canvas; what a screen reader hears is its label.
+    this.labels = document.createElement('div');
+    this.labels.className = 'chart-labels';
+    this.labels.setAttribute('aria-hidden', 'true');
+    base.after(this.labels);
     overlay.addEventListener('pointerdown', (event) => {
       if (!this.run || event.button !== 0) return;
       overlay.setPointerCapture(event.pointerId);
@@ -198,32 +226,30 @@ export class Chart {
     const ratio = window.devicePixelRatio || 1;
     const width = this.width;
     const height = margin.top + margin.bottom + Math.max(this.lanes.length, 1) * (laneHeight + laneGap);
-    let resized = false;
     for (const canvas of [this.base, this.overlay]) {
       if (canvas.width === Math.round(width * ratio) && canvas.height === Math.round(height * ratio)) continue;
       canvas.width = Math.round(width * ratio);
       canvas.height = Math.round(height * ratio);
       canvas.style.width = `${width}px`;
       canvas.style.height = `${height}px`;
-      resized = true;
     }
     this.height = height;
     const g = this.base.getContext('2d');
-    // Setting the font makes the browser work out the page's styles there and then, in the
-    // middle of an update; it holds until a new size resets the canvas.
-    if (resized || !this.fontSet) g.font = '12px system-ui, sans-serif';
-    this.fontSet = true;
     g.setTransform(ratio, 0, 0, ratio, 0, 0);
     g.clearRect(0, 0, width, height);
-    g.fillStyle = '#333';
+    const labels = [];
     if (!this.run || this.lanes.length === 0) {
-      g.fillText(this.run ? 'No output lights in this run.' : 'No run.', margin.left, margin.top + 22);
+      labels.push({ text: this.run ? 'No output lights in this run.' : 'No run.', x: margin.left, y: margin.top + 22 });
+      this.showLabels(labels);
       this.base.setAttribute('aria-label', 'Brightness over time: nothing lit');
       this.base.drawnTarget = null;
       this.drawCursor();
       return;
     }
     this.drawLanes(g, ratio);
+    this.lanes.forEach((output, k) => labels.push({
+      text: this.outputs[output].lane, x: 6, y: margin.top + k * (laneHeight + laneGap) + laneHeight / 2 + 4, lane: true,
+    }));
     this.base.drawnTarget = this.target ? drawTarget(g, this.target, {
       ...this.view, end: this.endTick, left: margin.left, plot: this.plotWidth, ratio, stride: this.outputs.length,
       lane: (output) => {
@@ -231,8 +257,9 @@ export class Chart {
         return k < 0 ? null : { top: margin.top + k * (laneHeight + laneGap), height: laneHeight };
       },
     }) : null;
-    this.drawAxis(g, height);
+    this.drawAxis(g, height, labels);
     this.drawEvents(g, height);
+    this.showLabels(labels);
     const names = this.lanes.map((o) => this.outputs[o].lane).join(', ');
     const seconds = (tick) => (tick / this.ticksPerSecond).toFixed(3);
     const over = this.target ? `, with the light's target over ${this.target.outputs.map((o) => this.outputs[o].lane).join(', ')}` : '';
@@ -281,52 +308,66 @@ export class Chart {
       next = stop;
       if (sliceEnd >= end) break;
     }
-    const w = 1 / ratio;
+    const left = Math.round(margin.left * ratio);
+    const top = Math.round(margin.top * ratio);
+    const rows = Math.round(laneHeight * ratio);
+    const laneRow = (k) => Math.round((margin.top + k * (laneHeight + laneGap)) * ratio) - top;
+    // The same image from draw to draw while its size holds: a new one's memory is mapped
+    // as it is first written, which cost more than painting it.
+    const height = laneRow(lanes.length - 1) + rows;
+    if (this.image?.width !== columns || this.image?.height !== height) this.image = g.createImageData(columns, height);
+    const image = this.image;
+    // A pixel as one number, its bytes in the order the image holds them on this machine.
+    const pixel = (rgb) => new Uint32Array(Uint8ClampedArray.from([...rgb, 255]).buffer)[0];
+    const pixels = new Uint32Array(image.data.buffer);
+    // The row of a level: 255 at the lane's top, 0 just below its bottom.
+    const rowOf = (level) => Math.round(rows - (level / 255) * rows);
+    // Each column's area from its row down, and its line's rows; then the lane row by row.
+    const areaFrom = new Int16Array(columns);
+    const lineFrom = new Int16Array(columns);
+    const lineTo = new Int16Array(columns);
+    const background = pixel([laneBackground, laneBackground, laneBackground]);
     lanes.forEach((output, k) => {
-      const top = margin.top + k * (laneHeight + laneGap);
-      const y = (level) => top + laneHeight - (level / 255) * laneHeight;
-      g.fillStyle = '#f4f4f4';
-      g.fillRect(margin.left, top, plot, laneHeight);
-      g.fillStyle = '#222';
-      g.fillText(this.outputs[output].lane, 6, top + laneHeight / 2 + 4);
-      g.fillStyle = this.outputs[output].colour;
-      // The area under the highest level, then the line through each column's range; a
-      // run of equal columns is one rectangle, as a level mostly holds for many columns.
-      g.globalAlpha = 0.25;
-      g.beginPath();
-      for (let c = 0, end; c < columns; c = end) {
-        const h = high[k][c];
-        for (end = c + 1; end < columns && high[k][end] === h;) end++;
-        if (h > 0) g.rect(margin.left + c * w, y(h), (end - c) * w, top + laneHeight - y(h));
-      }
-      g.fill();
-      g.globalAlpha = 1;
-      g.beginPath();
       let before = -1;
-      let span = null; // the columns from `from` on with the range a..b
-      const close = (end) => {
-        if (span) g.rect(margin.left + span.from * w, y(span.b) - w, (end - span.from) * w, y(span.a) - y(span.b) + 2 * w);
-        span = null;
-      };
       for (let c = 0; c < columns; c++) {
-        if (low[k][c] < 0) {
-          close(c);
-          continue;
-        }
+        // The area under the highest level, then the line through the column's range,
+        // two pixels thick where the level holds.
+        const h = high[k][c];
+        areaFrom[c] = h > 0 ? rowOf(h) : rows;
+        lineFrom[c] = lineTo[c] = 0;
+        if (low[k][c] < 0) continue;
         const a = before < 0 ? low[k][c] : Math.min(low[k][c], before);
-        const b = before < 0 ? high[k][c] : Math.max(high[k][c], before);
-        if (!span || span.a !== a || span.b !== b) {
-          close(c);
-          span = { from: c, a, b };
-        }
+        const b = before < 0 ? h : Math.max(h, before);
+        lineFrom[c] = rowOf(b) - 1;
+        lineTo[c] = rowOf(a) + 1;
         before = last[k][c];
       }
-      close(columns);
-      g.fill();
+      const rgb = rgbOf(this.outputs[output].colour);
+      const colour = pixel(rgb);
+      const area = pixel(rgb.map((v) => Math.round(v * areaAlpha + laneBackground * (1 - areaAlpha))));
+      paintLane(pixels, laneRow(k) * columns, rows, { areaFrom, lineFrom, lineTo }, { colour, area, background });
     });
+    g.putImageData(image, left, top);
   }
 
-  drawAxis(g, height) {
+  // Text over the canvas. Each label keeps its element, and only what changed is set:
+  // most edits keep the lanes, and many the times.
+  showLabels(labels) {
+    const shown = this.labels.children;
+    labels.forEach(({ text, x, y, lane }, i) => {
+      const label = shown[i] ?? this.labels.appendChild(document.createElement('span'));
+      const set = (key, value, target = label.style) => {
+        if (target[key] !== value) target[key] = value;
+      };
+      set('textContent', text, label);
+      set('className', lane ? 'lane' : '', label);
+      set('left', `${x}px`);
+      set('top', `${y - labelAscent}px`);
+    });
+    while (shown.length > labels.length) shown[shown.length - 1].remove();
+  }
+
+  drawAxis(g, height, labels) {
     const { from, to } = this.view;
     const ticksPerSecond = this.ticksPerSecond;
     const seconds = (to - from) / ticksPerSecond;
@@ -337,7 +378,7 @@ export class Chart {
     for (let i = first; i * step <= (to / ticksPerSecond) * (1 + 1e-12); i++) {
       const x = this.xAt(i * step * ticksPerSecond);
       g.fillRect(x, height - margin.bottom, 1, 4);
-      g.fillText(`${(i * step).toFixed(decimals)}${i === first ? ' s' : ''}`, x - 3, height - 6);
+      labels.push({ text: `${(i * step).toFixed(decimals)}${i === first ? ' s' : ''}`, x: x - 3, y: height - 6 });
     }
   }
 

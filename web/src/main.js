@@ -27,6 +27,7 @@ import { WorkerClient } from './worker-client.js';
 const longestSourceHere = 16 * 1024;
 const defaults = { name: 'chaser', seconds: 60, rd: 0, triggers: [] };
 const linkDelayMs = 300;
+const listingDelayMs = 300;
 // Larger files are no program for 96 words; reading them would only stall the page.
 const largestFile = 16 * 1024 * 1024;
 
@@ -102,6 +103,31 @@ async function main() {
   setNotice(linkNotice(fromLink, 'Nothing was opened.'));
 
   const listing = createListingView($('listing'));
+  // The listing is brought up to date at once while it is in view. Out of view, it waits
+  // until it comes into view or the typing pauses: an editor that changes is measured in
+  // the next frame, which an edit's picture waits for, and below the fold that is time
+  // spent on nothing anyone sees.
+  let listingInView = false;
+  let listingDue = null; // the bytes it is to show
+  let listingTimer = 0;
+  const showListingDue = () => {
+    clearTimeout(listingTimer);
+    if (listingDue) showListing(listing, listingDue);
+    listingDue = null;
+  };
+  const updateListing = (bytes) => {
+    listingDue = bytes;
+    if (listingInView) {
+      showListingDue();
+    } else {
+      clearTimeout(listingTimer);
+      listingTimer = setTimeout(showListingDue, listingDelayMs);
+    }
+  };
+  new IntersectionObserver((entries) => {
+    listingInView = entries[entries.length - 1].isIntersecting;
+    if (listingInView) showListingDue();
+  }).observe($('listing'));
   const chart = new Chart($('chart'), $('chart-cursor'), facts, {
     onSeek: (tick) => player.seek(tick),
     onView: (view) => showChartSpan(view, chart),
@@ -212,15 +238,14 @@ async function main() {
     }
   };
 
-  // An assembly and its run on the page. The editor's marks, the listing and the chart
-  // first: a change to either editor makes it read the page's layout there and then, and
-  // the chart's text its styles, which costs least while the rest of the page is as it was
-  // drawn.
+  // An assembly and its run on the page. The editor's marks and the listing first: a
+  // change to either editor makes it read the page's layout there and then, which costs
+  // least while the rest of the page is as it was drawn.
   const showAnswer = (update, assembly, run) => {
     const t0 = performance.now();
     segments = assembly.segments;
     showAssembly(editor, assembly.cells, assembly.diagnostics);
-    showListing(listing, assembly.files.lst);
+    updateListing(assembly.files.lst);
     const t1 = performance.now();
     toRun(update, assembly, run);
     const t2 = performance.now();

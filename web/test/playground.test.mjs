@@ -45,6 +45,10 @@ test('typing updates the listing and marks an error where it is', () => withPage
   const tooltip = page.locator('.cm-tooltip-lint');
   await tooltip.waitFor();
   assert.match(await tooltip.textContent(), /too long time/);
+  // The listing, below the fold, is brought up to date as it comes into view (or once the
+  // typing pauses).
+  await page.locator('#listing').scrollIntoViewIfNeeded();
+  await page.waitForFunction(() => document.querySelector('#listing .cm-content').textContent.includes('wait 9'));
   const listing = await page.$$eval('#listing .cm-line', (lines) => lines.map((l) => l.textContent));
   assert.equal(listing[3], '  4 02 0000      wait 9');
   assert.match(listing[4], /^error {26}\^\^\^too long time$/);
