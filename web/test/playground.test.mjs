@@ -340,6 +340,31 @@ async function chartSpan(page) {
   return { from: Number(from), to: Number(to), whole: false };
 }
 
+// The chart's lane names, and its times with the seconds their places on the axis stand for.
+async function chartLabels(page, span, plot) {
+  const labels = await page.$$eval('.chart-labels span', (spans) => spans.map((s) => ({
+    text: s.textContent, lane: s.classList.contains('lane'), left: Number.parseFloat(s.style.left),
+  })));
+  return {
+    lanes: labels.filter((l) => l.lane).map((l) => l.text),
+    times: labels.filter((l) => !l.lane).map((l) => ({
+      text: l.text, at: span.from + ((l.left + 3 - plotLeft) / plot) * (span.to - span.from),
+    })),
+  };
+}
+
+// Each time written where it stands, in order, the first with its unit. The span's ends are
+// read to the millisecond, so the places are too.
+function assertAxis(times, span) {
+  const near = 0.002;
+  assert.ok(times.length >= 2 && times[0].text.endsWith(' s'), JSON.stringify(times));
+  for (const [i, { text, at }] of times.entries()) {
+    const value = Number.parseFloat(text);
+    assert.ok(Math.abs(value - at) < near && value >= span.from - near && value <= span.to + near &&
+      (i === 0 || value > Number.parseFloat(times[i - 1].text)), JSON.stringify({ times, span }));
+  }
+}
+
 test('the chart zooms to a span of time, by mouse and by keyboard, and back to the whole run', () => withPage(browser.context, '', async (page) => {
   await setField(page, '#seconds', '60');
   await nextUpdate(page, () => page.click(exampleButton('sync')));
@@ -361,6 +386,10 @@ test('the chart zooms to a span of time, by mouse and by keyboard, and back to t
   const flash = rows.find((r) => r[3] > 0)[0] / 2048;
   let span = await chartSpan(page);
   assert.ok(span.whole);
+  const whole = await chartLabels(page, span, plot);
+  assert.deepEqual(whole.lanes, ['LED 1', 'LED 2', 'LED 3']);
+  assertAxis(whole.times, span);
+  assert.equal(whole.times[0].text, '0 s');
   await page.mouse.move(xOf(flash - 0.5, span), y);
   await page.mouse.down();
   await page.mouse.move(xOf(flash + 1, span), y, { steps: 5 });
@@ -370,6 +399,10 @@ test('the chart zooms to a span of time, by mouse and by keyboard, and back to t
     `${JSON.stringify(span)} after a drag from ${flash - 0.5} s to ${flash + 1} s`);
   assert.equal(await page.getAttribute('#chart', 'aria-label'),
     `Brightness from ${span.from.toFixed(3)} s to ${span.to.toFixed(3)} s of LED 1, LED 2, LED 3`);
+  // The names stay; the times are those of the span.
+  const shown = await chartLabels(page, span, plot);
+  assert.deepEqual(shown.lanes, whole.lanes);
+  assertAxis(shown.times, span);
 
   // LED 3's lane (the third) is coloured where the light was on in the span, and only there.
   const lit = await page.evaluate(({ left, width }) => {
