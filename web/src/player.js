@@ -39,9 +39,7 @@ export class Player {
     return Number(this.controls.speed.value);
   }
 
-  // A new run keeps the time where it was, so an edit does not throw the viewer back. The
-  // chart first: its text makes the browser work out the page's styles at once, which costs
-  // least before the controls change.
+  // A new run keeps the time where it was, so an edit does not throw the viewer back.
   setRun(run) {
     this.run = run;
     const { lastTick, cutAt } = run.summary;
