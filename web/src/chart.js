@@ -30,6 +30,9 @@ function axisStep(spanSeconds, most) {
   return 10 ** 9;
 }
 
+// The top of the k-th lane, in CSS pixels.
+const laneTop = (k) => margin.top + k * (laneHeight + laneGap);
+
 // '#rrggbb' as [r, g, b].
 const rgbOf = (colour) => [1, 3, 5].map((i) => Number.parseInt(colour.slice(i, i + 2), 16));
 const laneBackground = 244;
@@ -248,13 +251,13 @@ export class Chart {
     }
     this.drawLanes(g, ratio);
     this.lanes.forEach((output, k) => labels.push({
-      text: this.outputs[output].lane, x: 6, y: margin.top + k * (laneHeight + laneGap) + laneHeight / 2 + 4, lane: true,
+      text: this.outputs[output].lane, x: 6, y: laneTop(k) + laneHeight / 2 + 4, lane: true,
     }));
     this.base.drawnTarget = this.target ? drawTarget(g, this.target, {
       ...this.view, end: this.endTick, left: margin.left, plot: this.plotWidth, ratio, stride: this.outputs.length,
       lane: (output) => {
         const k = this.lanes.indexOf(output);
-        return k < 0 ? null : { top: margin.top + k * (laneHeight + laneGap), height: laneHeight };
+        return k < 0 ? null : { top: laneTop(k), height: laneHeight };
       },
     }) : null;
     this.drawAxis(g, height, labels);
@@ -311,7 +314,7 @@ export class Chart {
     const left = Math.round(margin.left * ratio);
     const top = Math.round(margin.top * ratio);
     const rows = Math.round(laneHeight * ratio);
-    const laneRow = (k) => Math.round((margin.top + k * (laneHeight + laneGap)) * ratio) - top;
+    const laneRow = (k) => Math.round(laneTop(k) * ratio) - top;
     // The same image from draw to draw while its size holds: a new one's memory is mapped
     // as it is first written, which cost more than painting it.
     const height = laneRow(lanes.length - 1) + rows;
