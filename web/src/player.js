@@ -4,6 +4,12 @@
 // it, as the outputs file gives them.
 import { el, secondsText } from './dom.js';
 
+// A run edit mostly leaves the time as it was: setting the same value again would still
+// make the browser lay the control out anew within the edit's frame.
+function setProperty(element, key, value) {
+  if (element[key] !== value) element[key] = value;
+}
+
 export class Player {
   // `facts`: the module's, which name the outputs and give the tick rate.
   constructor({ leds, play, restart, speed, slider, time }, chart, facts) {
@@ -45,7 +51,7 @@ export class Player {
     const { lastTick, cutAt } = run.summary;
     this.endTick = cutAt === null ? lastTick : Math.min(lastTick, cutAt - 1);
     this.chart.setRun(run, this.endTick);
-    this.controls.slider.max = String(this.endTick);
+    setProperty(this.controls.slider, 'max', String(this.endTick));
     this.controls.slider.disabled = false;
     this.controls.play.disabled = false;
     this.controls.restart.disabled = false;
@@ -96,10 +102,10 @@ export class Player {
     if (!this.run) return;
     this.tick = Math.min(Math.max(tick, 0), this.endTick);
     const whole = Math.floor(this.tick);
-    this.controls.slider.value = String(whole);
+    setProperty(this.controls.slider, 'value', String(whole));
     const text = `${secondsText(whole, this.ticksPerSecond)} s`;
-    this.controls.time.textContent = text;
-    this.controls.slider.setAttribute('aria-valuetext', text);
+    setProperty(this.controls.time, 'textContent', text);
+    if (this.controls.slider.getAttribute('aria-valuetext') !== text) this.controls.slider.setAttribute('aria-valuetext', text);
     this.chart.follow(this.tick);
     this.chart.setCursor(this.tick);
     this.show(this.levelsAt(whole));

@@ -3,7 +3,7 @@ import { el, hex, secondsText } from './dom.js';
 
 // Longer listings are shown in part in the page; the download has all of them.
 const shownListingBytes = 256 * 1024;
-const shownEvents = 500;
+const mostEvents = 500;
 const listingDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
 const $ = (id) => document.getElementById(id);
@@ -17,6 +17,7 @@ function setText(element, text) {
 
 let shownSegments = null;
 let shownEngines = null;
+let shownEvents = null;
 
 export function showSummary(assembly, facts) {
   const s = assembly.summary;
@@ -67,7 +68,8 @@ export function showRunText(run, note, facts, seek) {
   const eventList = $('events');
   if (!run) {
     eventList.replaceChildren();
-    $('run-end').textContent = '';
+    shownEvents = null;
+    setText($('run-end'), '');
     return;
   }
   const { summary } = run;
@@ -75,8 +77,12 @@ export function showRunText(run, note, facts, seek) {
     $('run-note').textContent = `The run was cut off at ${seconds(summary.cutAt)} s: it changes ` +
       `the outputs more than ${facts.run.rows} times. The light is shown up to there.`;
   }
-  $('run-end').textContent = `The run: ${summary.end}.`;
-  const shown = summary.events.slice(0, shownEvents);
+  setText($('run-end'), `The run: ${summary.end}.`);
+  const shown = summary.events.slice(0, mostEvents);
+  // Most run edits change the light but not the events: the list is rebuilt only when they do.
+  const events = JSON.stringify([shown, summary.eventCount]);
+  if (events === shownEvents) return;
+  shownEvents = events;
   eventList.replaceChildren(...shown.map((e) => el('li', { class: e.error ? 'error' : '' },
     el('button', { type: 'button', onclick: () => seek(e.tick) },
       `${seconds(e.tick)} s`),
