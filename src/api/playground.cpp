@@ -2,6 +2,7 @@
 // page's JSON and downloads cannot drift from the command line's.
 #include "api/playground.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <sstream>
 
@@ -104,11 +105,19 @@ class Recorder : public sim::Observer {
   const RunLimits& limits_;
 };
 
+constexpr std::size_t kReservedRows = 1u << 18;
+
 }  // namespace
 
 RunRecord runProgram(const ProgramWords& words, std::span<const std::int64_t> starts,
                      const sim::Options& options, const RunLimits& limits) {
   RunRecord run;
+  // Room from the start for the rows of a busy run, a row a tick (up to a quarter of a
+  // million): grown as they come, the arrays are copied at each doubling.
+  const auto ticks = static_cast<std::size_t>(sim::lastTickOf(options.seconds) + 1);
+  const std::size_t rows = std::min({limits.rows, kReservedRows, ticks});
+  run.ticks.reserve(rows);
+  run.levels.reserve(rows);
   Recorder recorder(run, limits);
   run.result = sim::simulate(words, starts, options, recorder);
   // Once over the rows at the end: the same test as each row came was no cheaper.
