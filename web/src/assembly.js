@@ -66,11 +66,12 @@ export function runKey(program, options) {
 }
 
 // The run, with the outputs that ever lit (the chart's lanes). With a `budget` (the page's
-// own run, within a keystroke), null when the run does not fit it.
-export function runForPage(module, facts, program, options, budget) {
+// own run, within a keystroke), null when the run does not fit it; `replacing`, the run it is
+// shown in place of at once, whose buffers it may take.
+export function runForPage(module, facts, program, options, budget, replacing = null) {
   const t0 = performance.now();
   const { rows, events } = facts.run;
-  const result = run(module, program.words, program.starts, options, { rows, events, budget });
+  const result = run(module, program.words, program.starts, options, { rows, events, budget, replacing });
   if (result !== null) result.ms = performance.now() - t0;
   return result;
 }

@@ -80,9 +80,9 @@ function laneColumns(levels, stride, lanes, { firsts, stops, used }) {
   return { low, high, last };
 }
 
-// The first row at or after `tick` (rows are in tick order).
-function firstRowFrom(ticks, tick) {
-  let lo = 0;
+// The first row at or after `tick` (rows are in tick order), `lo` or after. A search rather
+// than a walk: a busy run has a hundred rows and more to a column.
+function firstRowFrom(ticks, tick, lo = 0) {
   let hi = ticks.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
@@ -319,8 +319,7 @@ export class Chart {
     let next = firstRowFrom(ticks, from + 1e-9);
     for (let c = 0; c < columns; c++) {
       const sliceEnd = Math.min(from + (c + 1) * slice, end);
-      let stop = next;
-      while (stop < ticks.length && ticks[stop] < sliceEnd) stop++;
+      const stop = firstRowFrom(ticks, sliceEnd, next);
       // A row that starts just as the slice does replaces the one before it.
       firsts[c] = next < ticks.length && ticks[next] <= from + c * slice ? next : Math.max(next - 1, 0);
       stops[c] = stop;

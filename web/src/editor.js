@@ -63,6 +63,28 @@ const listingGutter = gutter({
 // The examples indent by eight columns; a tab is eight wide, as a terminal shows the listing.
 const columns = [EditorState.tabSize.of(8), indentUnit.of(' '.repeat(8))];
 
+// The marks drawn with plain styles. The stock ones are SVG images: the first one on the
+// page cost the browser 10 to 15 ms of style work, within the keystroke that made it.
+const severityColours = { error: '#d50000', warning: '#b35900', info: '#5c6370', hint: '#5c5cd6' };
+const markShapes = {
+  error: 'circle(45%)', warning: 'polygon(50% 5%, 95% 90%, 5% 90%)', info: 'inset(10%)',
+};
+export const marksTheme = EditorView.theme(Object.fromEntries([
+  ...Object.entries(severityColours).map(([severity, colour]) => [`.cm-lintRange-${severity}`, {
+    backgroundImage: 'none', textDecoration: `underline wavy ${colour}`, textDecorationSkipInk: 'none',
+    textUnderlineOffset: '2px',
+  }]),
+  ...Object.entries(markShapes).map(([severity, shape]) => [`.cm-lint-marker-${severity}`, {
+    content: 'normal', backgroundColor: severityColours[severity], clipPath: shape,
+  }]),
+]));
+
+// `state` with the marks' extension already on. The first marks would switch it on, which
+// reconfigures the editor within the keystroke that made them (about 6 ms).
+export function marksFromTheStart(state) {
+  return state.update(setDiagnostics(state, [])).state;
+}
+
 // The language server's client of each editor that has one: hover, go to a label, quick fixes.
 const clients = new WeakMap();
 
@@ -72,7 +94,7 @@ const clients = new WeakMap();
 export function createEditor(parent, { text, onChange, onDropFiles, facts, language }) {
   const view = new EditorView({
     parent,
-    state: EditorState.create({
+    state: marksFromTheStart(EditorState.create({
       doc: text,
       extensions: [
         EditorState.lineSeparator.of('\n'),
@@ -81,6 +103,7 @@ export function createEditor(parent, { text, onChange, onDropFiles, facts, langu
         listingGutter,
         cellsField,
         lintGutter(),
+        marksTheme,
         highlightSpecialChars(),
         highlightActiveLine(),
         highlightActiveLineGutter(),
@@ -103,7 +126,7 @@ export function createEditor(parent, { text, onChange, onDropFiles, facts, langu
           if (update.docChanged) onChange(update.state.doc);
         }),
       ],
-    }),
+    })),
   });
   if (language) clients.set(view, language);
   return view;

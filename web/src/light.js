@@ -14,6 +14,7 @@ import { lintGutter, setDiagnostics } from '@codemirror/lint';
 import { tags } from '@lezer/highlight';
 import { offsetAfterBytes } from './assembly.js';
 import { el } from './dom.js';
+import { marksFromTheStart, marksTheme } from './editor.js';
 import { readLight } from './nimtor.js';
 import { WorkerClient } from './worker-client.js';
 
@@ -219,12 +220,13 @@ export function createLightPanel({
 
   const view = new EditorView({
     parent: $('light-editor'),
-    state: EditorState.create({
+    state: marksFromTheStart(EditorState.create({
       doc: '',
       extensions: [
         EditorState.lineSeparator.of('\n'),
         lineNumbers(),
         lintGutter(),
+        marksTheme,
         highlightSpecialChars(),
         highlightActiveLine(),
         history(),
@@ -240,7 +242,7 @@ export function createLightPanel({
           if (update.docChanged) queueMicrotask(changed);
         }),
       ],
-    }),
+    })),
   });
 
   $('light-name').value = 'light';

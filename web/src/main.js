@@ -177,7 +177,7 @@ async function main() {
   const setShownRun = (run) => {
     if (run === null) player.clear();
     else player.setRun(run);
-    if (shownRun !== run) recycle(shownRun);
+    if (shownRun !== run) recycle(shownRun, run);
     shownRun = run;
   };
 
@@ -226,7 +226,9 @@ async function main() {
     } else if (key === failedKey) {
       failedEvent();
     } else if (!worker.pending.some((r) => r.key === key)) {
-      const ran = runForPage(here, facts, assembly.program, update.options, facts.run.pageBudget);
+      // The run shown is replaced as soon as this one is made: its rows' buffers take the new
+      // rows when they fit, rather than new memory.
+      const ran = runForPage(here, facts, assembly.program, update.options, facts.run.pageBudget, shownRun);
       if (ran) {
         const t0 = performance.now();
         showRun(key, ran);

@@ -39,22 +39,31 @@ const takeParts = (module, block) => withParts(module, block, (parts) => parts.m
 const spare = [];
 const mostSpare = 4;
 
-function copyOut(bytes) {
-  let best = -1;
-  spare.forEach((b, i) => {
-    if (b.byteLength >= bytes.length && (best < 0 || b.byteLength < spare[best].byteLength)) best = i;
-  });
-  const buffer = best >= 0 ? spare.splice(best, 1)[0] : new ArrayBuffer(bytes.length);
-  const copy = new Uint8Array(buffer, 0, bytes.length);
+// A copy of `bytes` in one of the spare buffers, or in one of `free` (buffers whose rows are
+// to be replaced by these), the smallest that holds them; else in a new buffer.
+function copyOut(bytes, free) {
+  const candidates = [...free, ...spare];
+  let best = null;
+  for (const b of candidates) {
+    if (b.byteLength >= bytes.length && (best === null || b.byteLength < best.byteLength)) best = b;
+  }
+  for (const list of best === null ? [] : [spare, free]) {
+    const at = list.indexOf(best);
+    if (at >= 0) list.splice(at, 1);
+  }
+  const copy = new Uint8Array(best ?? new ArrayBuffer(bytes.length), 0, bytes.length);
   copy.set(bytes);
   return copy;
 }
 
-// Hands back the rows of a run that nothing shows any more, for the next run to reuse.
-export function recycle(result) {
-  if (!result) return;
-  for (const { buffer } of [result.ticks, result.levels]) {
-    if (buffer.byteLength > 0 && !spare.includes(buffer)) spare.push(buffer);
+const buffersOf = (result) => (result ? [result.ticks.buffer, result.levels.buffer] : []);
+
+// Hands back the rows of a run that nothing shows any more (apart from those `kept`, the
+// run that replaced it, uses), for the next run to reuse.
+export function recycle(result, kept = null) {
+  const inUse = buffersOf(kept);
+  for (const buffer of buffersOf(result)) {
+    if (buffer.byteLength > 0 && !spare.includes(buffer) && !inUse.includes(buffer)) spare.push(buffer);
   }
   spare.splice(0, Math.max(0, spare.length - mostSpare));
 }
@@ -84,7 +93,8 @@ export function assemble(module, source, name) {
 
 // Runs the program words from the engines' start addresses. The rows: ticks[i] and the
 // levels of the outputs, levels[outputs i ..], from that tick on; `lit`, the outputs above 0
-// in some row. With `limits.budget`, null when the run does not fit it.
+// in some row. With `limits.budget`, null when the run does not fit it. `limits.replacing`:
+// the run this one is to replace as soon as it is made, whose buffers its rows may take.
 export function run(module, words, starts, options, limits) {
   const w = copyIn(module, new Uint8Array(Uint16Array.from(words).buffer));
   const st = copyIn(module, new Uint8Array(Int32Array.from(starts).buffer));
@@ -96,10 +106,11 @@ export function run(module, words, starts, options, limits) {
     return withParts(module, block, (parts) => {
       if (parts.length === 0) return null;
       const [summary, ticks, levels, lit] = parts;
+      const free = buffersOf(limits.replacing);
       return {
         summary: JSON.parse(decoder.decode(summary)),
-        ticks: new Float64Array(copyOut(ticks).buffer, 0, ticks.length / 8),
-        levels: copyOut(levels),
+        ticks: new Float64Array(copyOut(ticks, free).buffer, 0, ticks.length / 8),
+        levels: copyOut(levels, free),
         lit: [...lit.keys()].filter((output) => lit[output] === 1),
       };
     });
