@@ -102,10 +102,11 @@ export class Player {
     if (!this.run) return;
     this.tick = Math.min(Math.max(tick, 0), this.endTick);
     const whole = Math.floor(this.tick);
-    setProperty(this.controls.slider, 'value', String(whole));
+    const { slider, time } = this.controls;
+    setProperty(slider, 'value', String(whole));
     const text = `${secondsText(whole, this.ticksPerSecond)} s`;
-    setProperty(this.controls.time, 'textContent', text);
-    if (this.controls.slider.getAttribute('aria-valuetext') !== text) this.controls.slider.setAttribute('aria-valuetext', text);
+    setProperty(time, 'textContent', text);
+    if (slider.getAttribute('aria-valuetext') !== text) slider.setAttribute('aria-valuetext', text);
     this.chart.follow(this.tick);
     this.chart.setCursor(this.tick);
     this.show(this.levelsAt(whole));
