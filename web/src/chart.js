@@ -9,6 +9,7 @@
 // times are text on the page above it: drawn as shapes and canvas text, a run edit's
 // thousands of rectangles and its texts (which make the browser bring the page's styles
 // up to date there and then) cost milliseconds in the frame that shows it.
+import { setIfChanged } from './dom.js';
 import { drawTarget } from './target.js';
 
 const margin = { left: 56, right: 14, top: 8, bottom: 24 };
@@ -378,13 +379,10 @@ export class Chart {
     const shown = this.labels.children;
     labels.forEach(({ text, x, y, lane }, i) => {
       const label = shown[i] ?? this.labels.appendChild(document.createElement('span'));
-      const set = (key, value, target = label.style) => {
-        if (target[key] !== value) target[key] = value;
-      };
-      set('textContent', text, label);
-      set('className', lane ? 'lane' : '', label);
-      set('left', `${x}px`);
-      set('top', `${y - labelAscent}px`);
+      setIfChanged(label, 'textContent', text);
+      setIfChanged(label, 'className', lane ? 'lane' : '');
+      setIfChanged(label.style, 'left', `${x}px`);
+      setIfChanged(label.style, 'top', `${y - labelAscent}px`);
     });
     while (shown.length > labels.length) shown[shown.length - 1].remove();
   }

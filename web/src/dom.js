@@ -11,6 +11,13 @@ export function el(tag, props = {}, ...children) {
   return e;
 }
 
+// Sets `target[key]` only when the value changes: setting even the same text or value again
+// makes the browser lay that part of the page out anew, and a replaced text node above the
+// viewport moves the scroll position, which makes the editors measure themselves again.
+export function setIfChanged(target, key, value) {
+  if (target[key] !== value) target[key] = value;
+}
+
 export function hex(value, digits = 2) {
   return value.toString(16).toUpperCase().padStart(digits, '0');
 }

@@ -2,13 +2,7 @@
 // LEDs, the slider and the chart's cursor. Time only moves while playing, by the frame's
 // real time times the speed; the levels at a tick are those of the last row at or before
 // it, as the outputs file gives them.
-import { el, secondsText } from './dom.js';
-
-// A run edit mostly leaves the time as it was: setting the same value again would still
-// make the browser lay the control out anew within the edit's frame.
-function setProperty(element, key, value) {
-  if (element[key] !== value) element[key] = value;
-}
+import { el, secondsText, setIfChanged } from './dom.js';
 
 export class Player {
   // `facts`: the module's, which name the outputs and give the tick rate.
@@ -51,7 +45,7 @@ export class Player {
     const { lastTick, cutAt } = run.summary;
     this.endTick = cutAt === null ? lastTick : Math.min(lastTick, cutAt - 1);
     this.chart.setRun(run, this.endTick);
-    setProperty(this.controls.slider, 'max', String(this.endTick));
+    setIfChanged(this.controls.slider, 'max', String(this.endTick));
     this.controls.slider.disabled = false;
     this.controls.play.disabled = false;
     this.controls.restart.disabled = false;
@@ -103,9 +97,9 @@ export class Player {
     this.tick = Math.min(Math.max(tick, 0), this.endTick);
     const whole = Math.floor(this.tick);
     const { slider, time } = this.controls;
-    setProperty(slider, 'value', String(whole));
+    setIfChanged(slider, 'value', String(whole));
     const text = `${secondsText(whole, this.ticksPerSecond)} s`;
-    setProperty(time, 'textContent', text);
+    setIfChanged(time, 'textContent', text);
     if (slider.getAttribute('aria-valuetext') !== text) slider.setAttribute('aria-valuetext', text);
     this.chart.follow(this.tick);
     this.chart.setCursor(this.tick);

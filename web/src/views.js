@@ -1,5 +1,5 @@
 // The views of an assembly and of a run, apart from the editor, the player and the chart.
-import { el, hex, secondsText } from './dom.js';
+import { el, hex, secondsText, setIfChanged } from './dom.js';
 
 // Longer listings are shown in part in the page; the download has all of them.
 const shownListingBytes = 256 * 1024;
@@ -8,12 +8,7 @@ const listingDecoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
 const $ = (id) => document.getElementById(id);
 
-// Text and rows are replaced only when they change: a replaced node costs the page a
-// layout, and above the viewport it moves the scroll position, which makes the editors
-// measure themselves again.
-function setText(element, text) {
-  if (element.textContent !== text) element.textContent = text;
-}
+const setText = (element, text) => setIfChanged(element, 'textContent', text);
 
 let shownSegments = null;
 let shownEngines = null;
