@@ -1,7 +1,7 @@
 // The source editor: highlighting, the listing's cells in a gutter beside each line, and
 // the last assembly's diagnostics underlined with their text on hover. Lines end at LF
 // only, as the assembler reads them, so line numbers and columns match its reports.
-import { EditorState, StateEffect, StateField } from '@codemirror/state';
+import { ChangeSet, EditorState, StateEffect, StateField } from '@codemirror/state';
 import {
   EditorView, GutterMarker, drawSelection, gutter, highlightActiveLine,
   highlightActiveLineGutter, highlightSpecialChars, keymap, lineNumbers,
@@ -91,13 +91,25 @@ const clients = new WeakMap();
 // `onDropFiles` takes files dropped on the editor: they are opened, not pasted in; `facts`
 // are the module's, which the highlighting reads the statements from; `language`, a
 // LanguageClient (language-server.js), when the editor is to ask the server.
-export function createEditor(parent, { text, onChange, onDropFiles, facts, language }) {
-  const view = new EditorView({
+// `assembleNow(doc)`: the cells and diagnostics of the text a change makes, assembled within
+// that change, or null for a text assembled later (in the worker). The marks then go in with
+// the change itself: a second update for them costs the editor its whole round again, the
+// cursor set anew and the page's style worked out for it (about 2 ms a keystroke).
+export function createEditor(parent, { text, onChange, onDropFiles, facts, language, assembleNow }) {
+  let view = null;
+  const marksWithTheChange = EditorState.transactionExtender.of((tr) => {
+    const assembly = tr.docChanged && view ? assembleNow?.(tr.newDoc) : null;
+    if (!assembly) return null;
+    const effects = assemblyEffects(view, tr.startState, assembly.cells, assembly.diagnostics, tr.changes);
+    return effects.length > 0 ? { effects } : null;
+  });
+  view = new EditorView({
     parent,
     state: marksFromTheStart(EditorState.create({
       doc: text,
       extensions: [
         EditorState.lineSeparator.of('\n'),
+        marksWithTheChange,
         columns,
         lineNumbers(),
         listingGutter,
@@ -132,12 +144,19 @@ export function createEditor(parent, { text, onChange, onDropFiles, facts, langu
   return view;
 }
 
-function sameDiagnostics(state, diagnostics) {
+// Whether `state` marks `diagnostics` already, once its marks are mapped through `changes`.
+function sameDiagnostics(state, diagnostics, changes) {
   let i = 0;
   let same = true;
-  forEachDiagnostic(state, (d, from, to) => {
+  forEachDiagnostic(state, (d, oldFrom, oldTo) => {
+    const from = changes.mapPos(oldFrom, 1);
+    const to = changes.mapPos(oldTo, -1);
+    // A mark whose text the change deletes is dropped; at a point where it inserts text, a
+    // mark of no width could go either way.
+    const kept = oldFrom === oldTo ? from === to : from < to;
     const n = diagnostics[i++];
-    same &&= n !== undefined && n.from === from && n.to === to && n.severity === d.severity && n.message === d.message;
+    same &&= kept && n !== undefined && n.from === from && n.to === to &&
+      n.severity === d.severity && n.message === d.message;
   });
   return same && i === diagnostics.length;
 }
@@ -148,18 +167,24 @@ function sameCells(a, b) {
   return true;
 }
 
-// Shows an assembly's cells and diagnostics; `diagnostics` hold document offsets. Most
-// edits leave both as they were (the marks move with the text by themselves), and then
-// the editor is left alone.
-export function showAssembly(view, cells, diagnostics) {
+// The effects that bring `state`, after `changes`, to an assembly's cells and diagnostics;
+// none for what it shows already (the marks move with the text by themselves).
+function assemblyEffects(view, state, cells, diagnostics, changes = ChangeSet.empty(state.doc.length)) {
   const effects = [];
-  if (!sameDiagnostics(view.state, diagnostics)) {
+  if (!sameDiagnostics(state, diagnostics, changes)) {
     const client = clients.get(view);
     if (client) withQuickFixes(diagnostics, view, client);
-    effects.push(setDiagnostics(view.state, diagnostics).effects);
+    effects.push(...[setDiagnostics(state, diagnostics).effects].flat());
   }
-  if (!sameCells(view.state.field(cellsField), cells)) effects.push(setCells.of(cells));
-  if (effects.length > 0) view.dispatch({ effects: effects.flat() });
+  if (!sameCells(state.field(cellsField), cells)) effects.push(setCells.of(cells));
+  return effects;
+}
+
+// Shows an assembly's cells and diagnostics; `diagnostics` hold document offsets. Most
+// edits leave both as they were, and then the editor is left alone.
+export function showAssembly(view, cells, diagnostics) {
+  const effects = assemblyEffects(view, view.state, cells, diagnostics);
+  if (effects.length > 0) view.dispatch({ effects });
 }
 
 // A new program (an example, a link) starts at its top left, wherever the last one was.

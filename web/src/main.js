@@ -260,10 +260,27 @@ async function main() {
     });
   };
 
+  // The assembly the editor asked for within the change that made `doc` (its marks went in
+  // with the change), with the time it was asked for: that change's own time.
+  let madeInChange = null;
+  const assembleNow = (doc) => {
+    if (doc.length > longestSourceHere) return null;
+    const at = performance.now();
+    const name = `${sanitizedName($('name').value)}.src`;
+    madeInChange = { doc, name, at, assembly: assembleForPage(here, doc.toString(), name) };
+    return madeInChange.assembly;
+  };
+  const madeFor = (doc, name) => {
+    const made = madeInChange;
+    return made && made.doc === doc && (name === undefined || made.name === name) ? made : null;
+  };
+
   const assembleHere = (update) => {
     if (update !== current) return;
     update.timings.where = 'page';
-    showAnswer(update, assembleForPage(here, update.text, update.name), null);
+    const made = madeFor(update.doc, update.name);
+    madeInChange = null;
+    showAnswer(update, made?.assembly ?? assembleForPage(here, update.text, update.name), null);
   };
 
   const onReply = (reply, request) => {
@@ -304,13 +321,14 @@ async function main() {
     const doc = editor.state.doc;
     const update = {
       change: ++changes, doc, text: doc.toString(), name: `${sanitizedName($('name').value)}.src`, options,
-      editedAt: performance.now(), timings: {},
+      editedAt: madeFor(doc)?.at ?? performance.now(), timings: {},
     };
     current = update;
     // Each change is numbered, and the events that answer it carry its number.
     document.dispatchEvent(new CustomEvent('nimtor:changed', { detail: { change: update.change } }));
     if (update.text.length <= longestSourceHere) {
-      // After the editor's own update, within the same task: the same frame shows both.
+      // After the editor's own update (which assembled the text for its marks), within the
+      // same task: the same frame shows both.
       queueMicrotask(() => assembleHere(update));
     } else {
       worker.request({
@@ -386,6 +404,7 @@ async function main() {
     onDropFiles: (list) => open(list[0]),
     facts,
     language: new LanguageClient(here),
+    assembleNow,
   });
 
   for (const example of examples) {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import {
-  copiedLink, csvRows, downloadBytes, examples, launch, nextUpdate, nimtor, pagePath, removeDir,
+  copiedLink, csvRows, downloadBytes, examples, launch, nextUpdate, nimtor, openPage, pagePath, removeDir,
   runIn, scratchDir, setField, setSource, shownLevels, simulator, withPage,
 } from './support.mjs';
 
@@ -53,6 +53,85 @@ test('typing updates the listing and marks an error where it is', () => withPage
   assert.equal(listing[3], '  4 02 0000      wait 9');
   assert.match(listing[4], /^error {26}\^\^\^too long time$/);
 }));
+
+// The marks in the editor as text, place and kind; a mark drawn in pieces (the highlighting
+// splits it) is read as one.
+function editorMarks(page) {
+  return page.$$eval('#editor [class*="cm-lintRange-"]', (elements) => {
+    const lines = [...document.querySelectorAll('#editor .cm-line')];
+    const marks = [];
+    for (const e of elements) {
+      const line = e.closest('.cm-line');
+      const before = document.createRange();
+      before.setStart(line, 0);
+      before.setEnd(e, 0);
+      const mark = {
+        severity: /cm-lintRange-(\w+)/.exec(e.className)[1], line: lines.indexOf(line) + 1,
+        column: before.toString().length + 1, text: e.textContent,
+      };
+      const last = marks[marks.length - 1];
+      if (last && last.line === mark.line && last.severity === mark.severity &&
+        last.column + last.text.length === mark.column) last.text += mark.text;
+      else marks.push(mark);
+    }
+    return marks;
+  });
+}
+
+// The marks go in with the keystroke that changes them, moved through it from where they
+// were: after each edit they are those of the same text opened afresh.
+test('the marks follow each edit as the text opened afresh has them', async () => {
+  const [edited, fresh] = [await openPage(browser.context, ''), await openPage(browser.context, '')];
+  try {
+    const text = '.segment main\n        ramp    0.5\n        wait    9\n        ld      ra, 0x80\n' +
+      '        ramp    0.12, 255\n        end\n';
+    await setSource(edited, text);
+    const edits = [
+      // Typed at the end of a mark, then the marked text deleted, then a good value.
+      { at: text.indexOf('9\n'), keys: ['9'] },
+      { keys: ['Backspace', 'Backspace'] },
+      { keys: ['0', '.', '2', '5'] },
+      // Typed where a mark begins, and within one.
+      { at: text.indexOf('0x80') - 1, keys: ['1'] },
+      { at: text.indexOf('0x80') + 1, keys: ['Delete'] },
+      // A time that draws a warning (0.22 s) and one that does not, in turn.
+      { at: text.indexOf('0.12') + 2, keys: ['Shift+ArrowLeft', '2'] },
+      { keys: ['Shift+ArrowLeft', '1'] },
+      // The increment the ramp lacked, typed after the marked time; then all undone.
+      { at: text.indexOf('0.5') + 2, keys: [',', ' ', '8'] },
+      { undo: true },
+    ];
+    const textOf = (page) => page.$$eval('#editor .cm-line', (lines) => lines.map((l) => l.textContent).join('\n'));
+    let marks = [];
+    for (const [i, edit] of edits.entries()) {
+      // A page in the background draws no frames, and the page answers once it has drawn.
+      await edited.bringToFront();
+      if (edit.at !== undefined) await cursorAfter(edited, text, edit.at);
+      for (const key of edit.keys ?? []) {
+        // Keys that leave the text as it is (selecting) are not waited for.
+        if (key.startsWith('Shift+')) await edited.keyboard.press(key);
+        else await nextUpdate(edited, () => edited.keyboard.press(key));
+      }
+      for (let undone = 0; edit.undo && await textOf(edited) !== text && undone < 20; undone++) {
+        await nextUpdate(edited, () => edited.keyboard.press('Control+z'));
+      }
+      const now = await textOf(edited);
+      await fresh.bringToFront();
+      await setSource(fresh, now);
+      marks = await editorMarks(edited);
+      assert.deepEqual(marks, await editorMarks(fresh), `edit ${i}: ${now}`);
+      const cells = (page) => page.$$eval('#editor .cm-listing-gutter .cm-gutterElement',
+        (elements) => elements.map((e) => e.textContent).filter((c) => c !== ''));
+      assert.deepEqual(await cells(edited), await cells(fresh), `edit ${i}: the listing's cells`);
+    }
+    // Undone back to the text it began with, and its marks.
+    assert.deepEqual(marks.map((m) => [m.line, m.text]), [[2, '0.5'], [3, '9'], [4, '0x80']]);
+    assert.equal(edited.errors.length + fresh.errors.length, 0, [...edited.errors, ...fresh.errors].join('; '));
+  } finally {
+    await edited.close();
+    await fresh.close();
+  }
+});
 
 // Sources with faults of several kinds, beside the examples.
 const faultySources = [
