@@ -18,6 +18,15 @@ export function setIfChanged(target, key, value) {
   if (target[key] !== value) target[key] = value;
 }
 
+// Brings `list`'s children to one for each of `items`, keeping those it has: `make()` makes
+// a new one and `fill(element, item)` sets what it shows. Rows rebuilt at each edit would be
+// laid out anew even where they read the same.
+export function fillList(list, items, make, fill) {
+  const children = list.children;
+  items.forEach((item, i) => fill(children[i] ?? list.appendChild(make()), item));
+  while (children.length > items.length) children[children.length - 1].remove();
+}
+
 export function hex(value, digits = 2) {
   return value.toString(16).toUpperCase().padStart(digits, '0');
 }

@@ -1,5 +1,5 @@
 // The views of an assembly and of a run, apart from the editor, the player and the chart.
-import { el, hex, secondsText, setIfChanged } from './dom.js';
+import { el, fillList, hex, secondsText, setIfChanged } from './dom.js';
 
 // Longer listings are shown in part in the page; the download has all of them.
 const shownListingBytes = 256 * 1024;
@@ -11,8 +11,6 @@ const $ = (id) => document.getElementById(id);
 const setText = (element, text) => setIfChanged(element, 'textContent', text);
 
 let shownSegments = null;
-let shownEngines = null;
-let shownEvents = null;
 
 export function showSummary(assembly, facts) {
   const s = assembly.summary;
@@ -49,10 +47,24 @@ export function showListing(view, bytes) {
 // Each engine's ending, named by the segments it runs.
 export function showEngines(run, segments) {
   const lines = (run ? run.summary.engines : []).map((e, i) => `Engine ${i + 1} (${segments[i]?.name ?? '?'}): ${e.ending}`);
-  const text = JSON.stringify(lines);
-  if (text === shownEngines) return;
-  shownEngines = text;
-  $('engines').replaceChildren(...lines.map((line) => el('li', {}, line)));
+  fillList($('engines'), lines, () => el('li'), (li, line) => setText(li, line));
+}
+
+// A row of the events list: the event's time, a button that moves the light there, and what
+// happened; a row without a time (the count of those left out, or none) hides its button.
+function eventRow() {
+  const li = el('li', {}, el('button', { type: 'button' }), document.createTextNode(''));
+  li.firstChild.addEventListener('click', () => li.seek?.());
+  return li;
+}
+
+function fillEventRow(li, { time, text, error, seek }) {
+  const [button, rest] = li.childNodes;
+  setIfChanged(li, 'className', error ? 'error' : '');
+  setIfChanged(button, 'hidden', time === null);
+  setText(button, time ?? '');
+  setIfChanged(rest, 'data', text);
+  li.seek = seek;
 }
 
 // The events list, the notes and the end of a run; null for no run, with `note` saying why.
@@ -63,7 +75,6 @@ export function showRunText(run, note, facts, seek) {
   const eventList = $('events');
   if (!run) {
     eventList.replaceChildren();
-    shownEvents = null;
     setText($('run-end'), '');
     return;
   }
@@ -73,20 +84,18 @@ export function showRunText(run, note, facts, seek) {
       `the outputs more than ${facts.run.rows} times. The light is shown up to there.`;
   }
   setText($('run-end'), `The run: ${summary.end}.`);
-  const shown = summary.events.slice(0, mostEvents);
-  // Most run edits change the light but not the events: the list is rebuilt only when they do.
-  const events = JSON.stringify([shown, summary.eventCount]);
-  if (events === shownEvents) return;
-  shownEvents = events;
-  eventList.replaceChildren(...shown.map((e) => el('li', { class: e.error ? 'error' : '' },
-    el('button', { type: 'button', onclick: () => seek(e.tick) },
-      `${seconds(e.tick)} s`),
-    ` ${e.engine === 0 ? 'all engines' : `engine ${e.engine}`}: ${e.event}` +
-      (e.address === null ? '' : ` at ${e.address}`) + (e.error ? ' (error)' : ''))));
-  if (summary.eventCount > shown.length) {
-    eventList.append(el('li', {}, `and ${summary.eventCount - shown.length} more events`));
-  }
-  if (summary.eventCount === 0) eventList.append(el('li', {}, 'No events.'));
+  const rows = summary.events.slice(0, mostEvents).map((e) => ({
+    time: `${seconds(e.tick)} s`,
+    text: ` ${e.engine === 0 ? 'all engines' : `engine ${e.engine}`}: ${e.event}` +
+      (e.address === null ? '' : ` at ${e.address}`) + (e.error ? ' (error)' : ''),
+    error: e.error,
+    seek: () => seek(e.tick),
+  }));
+  const more = summary.eventCount - rows.length;
+  if (more > 0) rows.push({ time: null, text: `and ${more} more events`, error: false });
+  if (summary.eventCount === 0) rows.push({ time: null, text: 'No events.', error: false });
+  // Most run edits move some events' times and keep the rest: each row is set in place.
+  fillList(eventList, rows, eventRow, fillEventRow);
 }
 
 export function download(name, bytes) {

@@ -174,6 +174,9 @@ const errorEvents = ['no-instruction', 'past-end', 'spins', 'deadlock'];
 test('the light the page shows is the simulator\'s outputs file', () => withPage(browser.context, '', async (page) => {
   const cases = [
     ...examples().map((e) => ({ ...e, seconds: 60, rd: 0, triggers: [] })),
+    // An error event, then no events at all, between runs with events.
+    { name: 'spins', seconds: 5, rd: 0, triggers: [], text: '.segment a\n  mux_sel 1\n  set_pwm 9\n' },
+    { name: 'no events', seconds: 5, rd: 0, triggers: [], text: '.segment a\n  mux_sel 1\nL: wait 0.1\n  branch 0, L\n' },
     { name: 'options', seconds: 5, rd: 99, triggers: [0.5, 2.25],
       text: '.segment a\n  mux_sel 16\nL: trigger we\n  set_pwm rd\n  trigger we\n  set_pwm 0\n  branch 0, L\n' },
   ];
@@ -202,11 +205,17 @@ test('the light the page shows is the simulator\'s outputs file', () => withPage
       const row = rows.findLast((r) => r[0] <= at);
       assert.deepEqual(await shownLevels(page), row.slice(1), `${c.name} at tick ${at}`);
     }
-    const shown = await page.$$eval('#events li', (items) => items.map((i) => i.textContent));
-    const expected = events.map(([tick, engine, event, address]) =>
-      `${(Number(tick) / 2048).toFixed(4)} s ${engine === '0' ? 'all engines' : `engine ${engine}`}: ${event}` +
-      (address === '' ? '' : ` at ${address}`) + (errorEvents.includes(event) ? ' (error)' : ''));
-    assert.deepEqual(shown, expected.length > 0 ? expected : ['No events.'], c.name);
+    // The list is set row by row in place of the last run's: each row as its own, red where
+    // it is an error, and a button only where it has a time.
+    const shown = await page.$$eval('#events li', (items) => items.map((i) => ({
+      text: i.textContent, red: i.classList.contains('error'), button: i.querySelector('button:not([hidden])') !== null,
+    })));
+    const expected = events.map(([tick, engine, event, address]) => ({
+      text: `${(Number(tick) / 2048).toFixed(4)} s ${engine === '0' ? 'all engines' : `engine ${engine}`}: ${event}` +
+        (address === '' ? '' : ` at ${address}`) + (errorEvents.includes(event) ? ' (error)' : ''),
+      red: errorEvents.includes(event), button: true,
+    }));
+    assert.deepEqual(shown, expected.length > 0 ? expected : [{ text: 'No events.', red: false, button: false }], c.name);
   }
 }));
 
