@@ -260,6 +260,8 @@ export class Chart {
     const height = margin.top + margin.bottom + Math.max(this.lanes.length, 1) * (laneHeight + laneGap);
     for (const canvas of [this.base, this.overlay]) {
       if (canvas.width === Math.round(width * ratio) && canvas.height === Math.round(height * ratio)) continue;
+      // A canvas given a size is cleared.
+      if (canvas === this.overlay) this.overlayKey = null;
       canvas.width = Math.round(width * ratio);
       canvas.height = Math.round(height * ratio);
       canvas.style.width = `${width}px`;
@@ -425,26 +427,37 @@ export class Chart {
     this.setView(tick < from ? tick - span * 0.9 : tick - span * 0.1, tick < from ? tick + span * 0.1 : tick + span * 0.9);
   }
 
-  drawCursor() {
+  // What the overlay shows: the span being chosen and the cursor, as rectangles in CSS
+  // pixels. It is drawn again only when they change: a canvas drawn on is painted anew by the
+  // browser in the next frame, the same picture or not.
+  overlayRects() {
+    if (!this.run || this.lanes.length === 0) return [];
     const ratio = window.devicePixelRatio || 1;
-    const g = this.overlay.getContext('2d');
-    g.setTransform(1, 0, 0, 1, 0, 0);
-    g.clearRect(0, 0, this.overlay.width, this.overlay.height);
-    if (!this.run || this.lanes.length === 0) return;
-    g.setTransform(ratio, 0, 0, ratio, 0, 0);
     const bottom = this.overlay.height / ratio - margin.bottom + 4;
+    const rects = [];
     if (this.selection) {
       const a = Math.min(Math.max(Math.min(this.selection.startX, this.selection.endX), margin.left), margin.left + this.plotWidth);
       const b = Math.min(Math.max(Math.max(this.selection.startX, this.selection.endX), margin.left), margin.left + this.plotWidth);
-      g.fillStyle = 'rgba(11, 79, 156, 0.18)';
-      g.fillRect(a, 0, b - a, bottom);
-      g.fillStyle = '#0b4f9c';
-      g.fillRect(a, 0, 1, bottom);
-      g.fillRect(b - 1, 0, 1, bottom);
+      rects.push(['rgba(11, 79, 156, 0.18)', a, 0, b - a, bottom], ['#0b4f9c', a, 0, 1, bottom], ['#0b4f9c', b - 1, 0, 1, bottom]);
     }
     const { from, to } = this.view;
-    if (this.cursor < from || this.cursor > to) return;
-    g.fillStyle = '#111';
-    g.fillRect(this.xAt(this.cursor) - 1, 0, 2, bottom);
+    if (this.cursor >= from && this.cursor <= to) rects.push(['#111', this.xAt(this.cursor) - 1, 0, 2, bottom]);
+    return rects;
+  }
+
+  drawCursor() {
+    const ratio = window.devicePixelRatio || 1;
+    const rects = this.overlayRects();
+    const key = JSON.stringify([this.overlay.width, this.overlay.height, ratio, rects]);
+    if (key === this.overlayKey) return;
+    this.overlayKey = key;
+    const g = this.overlay.getContext('2d');
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.clearRect(0, 0, this.overlay.width, this.overlay.height);
+    g.setTransform(ratio, 0, 0, ratio, 0, 0);
+    for (const [colour, x, y, w, h] of rects) {
+      g.fillStyle = colour;
+      g.fillRect(x, y, w, h);
+    }
   }
 }

@@ -453,6 +453,52 @@ function assertAxis(times, span) {
   }
 }
 
+// The columns of the chart's overlay that something is drawn in, 20 pixels down.
+function overlayColumns(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('chart-cursor');
+    const pixels = canvas.getContext('2d').getImageData(0, 20, canvas.width, 1).data;
+    const columns = [];
+    for (let x = 0; x < canvas.width; x++) if (pixels[4 * x + 3] > 0) columns.push(x);
+    return columns;
+  });
+}
+
+// The overlay is drawn again only when what it shows changes: the cursor stays through
+// edits that keep it where it was, and moves with the time, the run's end and the width.
+test('the chart\'s cursor is drawn at the time shown, through edits and a new width', () => withPage(browser.context, '', async (page) => {
+  await setField(page, '#seconds', '10');
+  await nextUpdate(page, () => page.click(exampleButton('blink')));
+  const cursorAt = async (tick) => {
+    const end = Number(await page.getAttribute('#slider', 'max'));
+    const plot = (await page.locator('#chart-cursor').boundingBox()).width - plotLeft - plotRight;
+    const x = plotLeft + (tick / (end + 1)) * plot;
+    return [Math.floor(x - 1), Math.ceil(x + 1) - 1];
+  };
+  const drawn = async () => {
+    const columns = await overlayColumns(page);
+    return [columns[0], columns[columns.length - 1]];
+  };
+  await page.fill('#slider', '4000');
+  assert.deepEqual(await drawn(), await cursorAt(4000));
+  // A run edit that keeps the run's end, then one that moves it (and so the cursor).
+  const text = examples().find((e) => e.name === 'blink').text;
+  assert.ok((await setSource(page, text.replace('set_pwm 255', 'set_pwm 128'))).run !== undefined);
+  assert.equal(await page.getAttribute('#slider', 'max'), '10240');
+  assert.deepEqual(await drawn(), await cursorAt(4000));
+  await setSource(page, text.replace(/wait {4}0\.25/, 'wait    0.125'));
+  assert.notEqual(await page.getAttribute('#slider', 'max'), '10240');
+  assert.deepEqual(await drawn(), await cursorAt(4000));
+  // A narrower page gives the canvas a new width, which clears it.
+  await page.setViewportSize({ width: 1000, height: 1000 });
+  // Once the chart has its new width (the page may lay itself out more than once meanwhile).
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('chart-cursor');
+    return canvas.width < 900 && canvas.width === Math.floor(canvas.parentElement.getBoundingClientRect().width);
+  });
+  assert.deepEqual(await drawn(), await cursorAt(4000));
+}));
+
 test('the chart zooms to a span of time, by mouse and by keyboard, and back to the whole run', () => withPage(browser.context, '', async (page) => {
   await setField(page, '#seconds', '60');
   await nextUpdate(page, () => page.click(exampleButton('sync')));
