@@ -297,9 +297,10 @@ export class Chart {
     const names = this.lanes.map((o) => this.outputs[o].lane).join(', ');
     const seconds = (tick) => (tick / this.ticksPerSecond).toFixed(3);
     const over = this.target ? `, with the light's target over ${this.target.outputs.map((o) => this.outputs[o].lane).join(', ')}` : '';
-    this.base.setAttribute('aria-label', (this.view.whole
+    const label = (this.view.whole
       ? `Brightness over ${seconds(this.endTick)} s of ${names}`
-      : `Brightness from ${seconds(this.view.from)} s to ${seconds(this.view.to)} s of ${names}`) + over);
+      : `Brightness from ${seconds(this.view.from)} s to ${seconds(this.view.to)} s of ${names}`) + over;
+    if (this.base.getAttribute('aria-label') !== label) this.base.setAttribute('aria-label', label);
     this.drawCursor();
   }
 

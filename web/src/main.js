@@ -15,7 +15,7 @@ import { LanguageClient } from './language-server.js';
 import { Chart } from './chart.js';
 import { createLightPanel } from './light.js';
 import { Player } from './player.js';
-import { el } from './dom.js';
+import { el, setIfChanged } from './dom.js';
 import { facts as factsOf, recycle } from './nimtor.js';
 import { runFields } from './options.js';
 import { fragmentOf, longestFragment, stateOf } from './share.js';
@@ -483,12 +483,12 @@ async function main() {
 function showChartSpan(view, chart) {
   const seconds = (tick) => `${(tick / chart.ticksPerSecond).toFixed(3)} s`;
   const running = chart.run !== null;
-  $('chart-span').textContent = !running ? ''
+  setIfChanged($('chart-span'), 'textContent', !running ? ''
     : view.whole ? `The whole run, ${seconds(chart.endTick)}.`
-      : `Showing ${seconds(view.from)} to ${seconds(view.to)} of ${seconds(chart.endTick)}.`;
-  $('zoom-in').disabled = !running || view.to - view.from <= 16;
-  $('zoom-out').disabled = !running || view.whole;
-  $('zoom-whole').disabled = !running || view.whole;
+      : `Showing ${seconds(view.from)} to ${seconds(view.to)} of ${seconds(chart.endTick)}.`);
+  setIfChanged($('zoom-in'), 'disabled', !running || view.to - view.from <= 16);
+  setIfChanged($('zoom-out'), 'disabled', !running || view.whole);
+  setIfChanged($('zoom-whole'), 'disabled', !running || view.whole);
 }
 
 // What a link that could not be read in full says of its program (and `instead`, what the
