@@ -9,7 +9,7 @@
 // times are text on the page above it: drawn as shapes and canvas text, a run edit's
 // thousands of rectangles and its texts (which make the browser bring the page's styles
 // up to date there and then) cost milliseconds in the frame that shows it.
-import { setIfChanged } from './dom.js';
+import { fillList, setAttributeIfChanged, setIfChanged } from './dom.js';
 import { drawTarget } from './target.js';
 
 const margin = { left: 56, right: 14, top: 8, bottom: 24 };
@@ -300,7 +300,7 @@ export class Chart {
     const label = (this.view.whole
       ? `Brightness over ${seconds(this.endTick)} s of ${names}`
       : `Brightness from ${seconds(this.view.from)} s to ${seconds(this.view.to)} s of ${names}`) + over;
-    if (this.base.getAttribute('aria-label') !== label) this.base.setAttribute('aria-label', label);
+    setAttributeIfChanged(this.base, 'aria-label', label);
     this.drawCursor();
   }
 
@@ -379,15 +379,12 @@ export class Chart {
   // Text over the canvas. Each label keeps its element, and only what changed is set:
   // most edits keep the lanes, and many the times.
   showLabels(labels) {
-    const shown = this.labels.children;
-    labels.forEach(({ text, x, y, lane }, i) => {
-      const label = shown[i] ?? this.labels.appendChild(document.createElement('span'));
+    fillList(this.labels, labels, () => document.createElement('span'), (label, { text, x, y, lane }) => {
       setIfChanged(label, 'textContent', text);
       setIfChanged(label, 'className', lane ? 'lane' : '');
       setIfChanged(label.style, 'left', `${x}px`);
       setIfChanged(label.style, 'top', `${y - labelAscent}px`);
     });
-    while (shown.length > labels.length) shown[shown.length - 1].remove();
   }
 
   drawAxis(g, height, labels) {

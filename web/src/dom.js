@@ -18,6 +18,11 @@ export function setIfChanged(target, key, value) {
   if (target[key] !== value) target[key] = value;
 }
 
+// The same for an attribute.
+export function setAttributeIfChanged(element, name, value) {
+  if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+}
+
 // Brings `list`'s children to one for each of `items`, keeping those it has: `make()` makes
 // a new one and `fill(element, item)` sets what it shows. Rows rebuilt at each edit would be
 // laid out anew even where they read the same.

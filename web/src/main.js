@@ -267,7 +267,8 @@ async function main() {
     if (doc.length > longestSourceHere) return null;
     const at = performance.now();
     const name = `${sanitizedName($('name').value)}.src`;
-    madeInChange = { doc, name, at, assembly: assembleForPage(here, doc.toString(), name) };
+    const text = doc.toString();
+    madeInChange = { doc, text, name, at, assembly: assembleForPage(here, text, name) };
     return madeInChange.assembly;
   };
   const madeFor = (doc, name) => {
@@ -319,9 +320,10 @@ async function main() {
   let changes = 0;
   const change = () => {
     const doc = editor.state.doc;
+    const made = madeFor(doc);
     const update = {
-      change: ++changes, doc, text: doc.toString(), name: `${sanitizedName($('name').value)}.src`, options,
-      editedAt: madeFor(doc)?.at ?? performance.now(), timings: {},
+      change: ++changes, doc, text: made?.text ?? doc.toString(), name: `${sanitizedName($('name').value)}.src`,
+      options, editedAt: made?.at ?? performance.now(), timings: {},
     };
     current = update;
     // Each change is numbered, and the events that answer it carry its number.

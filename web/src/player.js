@@ -2,7 +2,7 @@
 // LEDs, the slider and the chart's cursor. Time only moves while playing, by the frame's
 // real time times the speed; the levels at a tick are those of the last row at or before
 // it, as the outputs file gives them.
-import { el, secondsText, setIfChanged } from './dom.js';
+import { el, secondsText, setAttributeIfChanged, setIfChanged } from './dom.js';
 
 export class Player {
   // `facts`: the module's, which name the outputs and give the tick rate.
@@ -100,7 +100,7 @@ export class Player {
     setIfChanged(slider, 'value', String(whole));
     const text = `${secondsText(whole, this.ticksPerSecond)} s`;
     setIfChanged(time, 'textContent', text);
-    if (slider.getAttribute('aria-valuetext') !== text) slider.setAttribute('aria-valuetext', text);
+    setAttributeIfChanged(slider, 'aria-valuetext', text);
     this.chart.follow(this.tick);
     this.chart.setCursor(this.tick);
     this.show(this.levelsAt(whole));
