@@ -271,9 +271,11 @@ async function main() {
     madeInChange = { doc, text, name, at, assembly: assembleForPage(here, text, name) };
     return madeInChange.assembly;
   };
+  // The same text, not the same object: marks added to a change make the editor build the
+  // change again, and its document anew.
   const madeFor = (doc, name) => {
     const made = madeInChange;
-    return made && made.doc === doc && (name === undefined || made.name === name) ? made : null;
+    return made && (made.doc === doc || made.doc.eq(doc)) && (name === undefined || made.name === name) ? made : null;
   };
 
   const assembleHere = (update) => {
@@ -281,6 +283,9 @@ async function main() {
     update.timings.where = 'page';
     const made = madeFor(update.doc, update.name);
     madeInChange = null;
+    // Whether the answer is the assembly whose marks went in with the change: then the
+    // text was assembled once, and the edit's time counts from the change.
+    update.timings.inChange = made !== null;
     showAnswer(update, made?.assembly ?? assembleForPage(here, update.text, update.name), null);
   };
 

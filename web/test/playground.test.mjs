@@ -103,6 +103,7 @@ test('the marks follow each edit as the text opened afresh has them', async () =
     ];
     const textOf = (page) => page.$$eval('#editor .cm-line', (lines) => lines.map((l) => l.textContent).join('\n'));
     let marks = [];
+    const answers = [];
     for (const [i, edit] of edits.entries()) {
       // A page in the background draws no frames, and the page answers once it has drawn.
       await edited.bringToFront();
@@ -110,10 +111,10 @@ test('the marks follow each edit as the text opened afresh has them', async () =
       for (const key of edit.keys ?? []) {
         // Keys that leave the text as it is (selecting) are not waited for.
         if (key.startsWith('Shift+')) await edited.keyboard.press(key);
-        else await nextUpdate(edited, () => edited.keyboard.press(key));
+        else answers.push(await nextUpdate(edited, () => edited.keyboard.press(key)));
       }
       for (let undone = 0; edit.undo && await textOf(edited) !== text && undone < 20; undone++) {
-        await nextUpdate(edited, () => edited.keyboard.press('Control+z'));
+        answers.push(await nextUpdate(edited, () => edited.keyboard.press('Control+z')));
       }
       const now = await textOf(edited);
       await fresh.bringToFront();
@@ -126,6 +127,9 @@ test('the marks follow each edit as the text opened afresh has them', async () =
     }
     // Undone back to the text it began with, and its marks.
     assert.deepEqual(marks.map((m) => [m.line, m.text]), [[2, '0.5'], [3, '9'], [4, '0x80']]);
+    // Each answer is the assembly made within its change, marks new or not: the text is
+    // assembled once, and the edit's time counts from the change.
+    assert.deepEqual(answers.map((a) => a.inChange), answers.map(() => true));
     assert.equal(edited.errors.length + fresh.errors.length, 0, [...edited.errors, ...fresh.errors].join('; '));
   } finally {
     await edited.close();
