@@ -3,7 +3,7 @@
 // only, as the assembler reads them, so line numbers and columns match its reports.
 import { ChangeSet, EditorState, StateEffect, StateField } from '@codemirror/state';
 import {
-  EditorView, GutterMarker, drawSelection, gutter, highlightActiveLine,
+  EditorView, GutterMarker, gutter, highlightActiveLine,
   highlightActiveLineGutter, highlightSpecialChars, keymap, lineNumbers,
 } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
@@ -120,7 +120,8 @@ export function createEditor(parent, { text, onChange, onDropFiles, facts, langu
         highlightActiveLine(),
         highlightActiveLineGutter(),
         history(),
-        drawSelection(),
+        // The browser's own caret and selection: drawn ones cost each keystroke 1 to 3 ms, the
+        // cursor placed anew in a layer and its blinking started again.
         engineLanguage(facts),
         syntaxHighlighting(engineStyle),
         language ? languageFeatures(language) : [],
@@ -145,20 +146,27 @@ export function createEditor(parent, { text, onChange, onDropFiles, facts, langu
 }
 
 // Whether `state` marks `diagnostics` already, once its marks are mapped through `changes`.
+// In any order: the marks come in the order they end, and overlapping ones would otherwise
+// never read as the same, and be set again at each edit.
 function sameDiagnostics(state, diagnostics, changes) {
-  let i = 0;
-  let same = true;
+  const shown = [];
+  let kept = true;
   forEachDiagnostic(state, (d, oldFrom, oldTo) => {
     const from = changes.mapPos(oldFrom, 1);
     const to = changes.mapPos(oldTo, -1);
     // A mark whose text the change deletes is dropped; at a point where it inserts text, a
     // mark of no width could go either way.
-    const kept = oldFrom === oldTo ? from === to : from < to;
-    const n = diagnostics[i++];
-    same &&= kept && n !== undefined && n.from === from && n.to === to &&
-      n.severity === d.severity && n.message === d.message;
+    kept &&= oldFrom === oldTo ? from === to : from < to;
+    shown.push({ from, to, severity: d.severity, message: d.message });
   });
-  return same && i === diagnostics.length;
+  if (!kept || shown.length !== diagnostics.length) return false;
+  const order = (a, b) => a.from - b.from || a.to - b.to || (a.severity < b.severity ? -1 : a.severity > b.severity ? 1 : 0) ||
+    (a.message < b.message ? -1 : a.message > b.message ? 1 : 0);
+  const wanted = [...diagnostics].sort(order);
+  return shown.sort(order).every((d, i) => {
+    const n = wanted[i];
+    return n.from === d.from && n.to === d.to && n.severity === d.severity && n.message === d.message;
+  });
 }
 
 function sameCells(a, b) {

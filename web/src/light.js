@@ -6,7 +6,7 @@
 // file only shows what they give.
 import { EditorState, Prec } from '@codemirror/state';
 import {
-  EditorView, drawSelection, highlightActiveLine, highlightSpecialChars, keymap, lineNumbers, placeholder,
+  EditorView, highlightActiveLine, highlightSpecialChars, keymap, lineNumbers, placeholder,
 } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap, isolateHistory } from '@codemirror/commands';
 import { HighlightStyle, StreamLanguage, syntaxHighlighting } from '@codemirror/language';
@@ -230,7 +230,6 @@ export function createLightPanel({
         highlightSpecialChars(),
         highlightActiveLine(),
         history(),
-        drawSelection(),
         lightSyntax,
         syntaxHighlighting(lightStyle),
         placeholder('Keyframes, for instance:\nleds 1 2 3\nrepeat forever\n0     0\n0.5   255\n1     0'),
