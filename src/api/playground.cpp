@@ -3,6 +3,8 @@
 #include "api/playground.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <sstream>
 
@@ -120,10 +122,22 @@ RunRecord runProgram(const ProgramWords& words, std::span<const std::int64_t> st
   run.levels.reserve(rows);
   Recorder recorder(run, limits);
   run.result = sim::simulate(words, starts, options, recorder);
-  // Once over the rows at the end: the same test as each row came was no cheaper.
+  // Once over the rows at the end (the same test as each row came was no cheaper), each row
+  // as two words: byte by byte, this pass was a seventh of a busy run's time in the page.
+  static_assert(sizeof(sim::Levels) == sizeof(std::uint64_t) + sizeof(std::uint16_t));
+  std::uint64_t first = 0;
+  std::uint16_t rest = 0;
+  for (const sim::Levels& row : run.levels) {
+    std::uint64_t a = 0;
+    std::uint16_t b = 0;
+    std::memcpy(&a, row.data(), sizeof a);
+    std::memcpy(&b, row.data() + sizeof a, sizeof b);
+    first |= a;
+    rest |= b;
+  }
   sim::Levels seen{};
-  for (const sim::Levels& row : run.levels)
-    for (std::size_t o = 0; o < row.size(); ++o) seen[o] |= row[o];
+  std::memcpy(seen.data(), &first, sizeof first);
+  std::memcpy(seen.data() + sizeof first, &rest, sizeof rest);
   for (std::size_t o = 0; o < seen.size(); ++o) run.lit[o] = seen[o] != 0;
   return run;
 }

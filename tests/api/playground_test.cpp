@@ -2,11 +2,13 @@
 // page shows and downloads must be what the command line gives.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -192,6 +194,27 @@ TEST(RunProgram, SummaryOfARun) {
             "\"engines\":[{\"ending\":\"stopped by end at 06\",\"tick\":11264}],"
             "\"events\":[{\"tick\":11264,\"engine\":1,\"event\":\"end\",\"error\":false,"
             "\"address\":\"06\"}],\"eventCount\":1,\"cutAt\":null}\n");
+}
+
+// Each output, the last two as well (LED 9 and aux), lit alone, then briefly; and none.
+TEST(RunProgram, LitAreTheOutputsAboveZeroInSomeRow) {
+  const std::vector<std::pair<std::string, std::size_t>> cases = {
+      {"1", 0}, {"2", 1}, {"8", 7}, {"9", 8}, {"16", 9}};
+  for (const auto& [led, output] : cases) {
+    for (const char* pattern :
+         {"  set_pwm 5\n  end\n", "  wait 0.1\n  set_pwm 1\n  wait 0.1\n  set_pwm 0\n  end\n"}) {
+      SCOPED_TRACE(led + ": "s + pattern);
+      const test::Program p =
+          test::assembleProgram(".segment a\n  mux_sel " + led + "\n" + pattern);
+      const api::RunRecord run = api::runProgram(p.words, p.starts, {}, {});
+      std::array<bool, sim::kOutputCount> expected{};
+      expected[output] = true;
+      EXPECT_EQ(run.lit, expected);
+    }
+  }
+  const test::Program dark = test::assembleProgram(".segment a\n  mux_sel 9\n  set_pwm 0\n  end\n");
+  EXPECT_EQ(api::runProgram(dark.words, dark.starts, {}, {}).lit,
+            (std::array<bool, sim::kOutputCount>{}));
 }
 
 TEST(RunProgram, BoundsCutRowsAndEvents) {
