@@ -160,8 +160,9 @@ function sameDiagnostics(state, diagnostics, changes) {
     shown.push({ from, to, severity: d.severity, message: d.message });
   });
   if (!kept || shown.length !== diagnostics.length) return false;
-  const order = (a, b) => a.from - b.from || a.to - b.to || (a.severity < b.severity ? -1 : a.severity > b.severity ? 1 : 0) ||
-    (a.message < b.message ? -1 : a.message > b.message ? 1 : 0);
+  const compare = (x, y) => (x < y ? -1 : x > y ? 1 : 0);
+  const order = (a, b) => a.from - b.from || a.to - b.to || compare(a.severity, b.severity) ||
+    compare(a.message, b.message);
   const wanted = [...diagnostics].sort(order);
   return shown.sort(order).every((d, i) => {
     const n = wanted[i];
