@@ -161,8 +161,6 @@ export function withQuickFixes(diagnostics, view, client) {
     return client.fixes(view.state.doc, from, to);
   };
   for (const d of diagnostics) {
-    // The same diagnostics can reach the editor twice: with the edit, then with its answer.
-    if (Object.hasOwn(d, 'actions')) continue;
     let asked = null; // { doc, actions }
     Object.defineProperty(d, 'actions', {
       enumerable: true,

@@ -242,11 +242,12 @@ async function main() {
 
   // An assembly and its run on the page. The editor's marks and the listing first: a
   // change to either editor makes it read the page's layout there and then, which costs
-  // least while the rest of the page is as it was drawn.
-  const showAnswer = (update, assembly, run) => {
+  // least while the rest of the page is as it was drawn. `marksShown`: the assembly's marks
+  // went in with the change that made it.
+  const showAnswer = (update, assembly, run, marksShown = false) => {
     const t0 = performance.now();
     segments = assembly.segments;
-    showAssembly(editor, assembly.cells, assembly.diagnostics);
+    if (!marksShown) showAssembly(editor, assembly.cells, assembly.diagnostics);
     updateListing(assembly.files.lst);
     const t1 = performance.now();
     toRun(update, assembly, run);
@@ -275,7 +276,7 @@ async function main() {
   // change again, and its document anew.
   const madeFor = (doc, name) => {
     const made = madeInChange;
-    return made && (made.doc === doc || made.doc.eq(doc)) && (name === undefined || made.name === name) ? made : null;
+    return made && made.doc.eq(doc) && (name === undefined || made.name === name) ? made : null;
   };
 
   const assembleHere = (update) => {
@@ -286,7 +287,7 @@ async function main() {
     // Whether the answer is the assembly whose marks went in with the change: then the
     // text was assembled once, and the edit's time counts from the change.
     update.timings.inChange = made !== null;
-    showAnswer(update, made?.assembly ?? assembleForPage(here, update.text, update.name), null);
+    showAnswer(update, made?.assembly ?? assembleForPage(here, update.text, update.name), null, made !== null);
   };
 
   const onReply = (reply, request) => {
