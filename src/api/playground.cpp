@@ -101,6 +101,40 @@ class Recorder : public sim::Observer {
   // The page shows no engine state: not comparing it after every tick is a good part of
   // a busy run's time.
   bool wantsState() const override { return false; }
+  bool takesRepeats() const override { return true; }
+  // A repeating run's rows and events, copied a period on, a round at a time: most of
+  // sync.src's minute is twenty beats played over and over.
+  void repeat(std::int64_t from, std::int64_t period, std::int64_t times,
+              std::size_t events) override {
+    const auto first = static_cast<std::size_t>(
+        std::upper_bound(run_.ticks.begin(), run_.ticks.end(), from) - run_.ticks.begin());
+    const std::size_t round = run_.ticks.size() - first;
+    // Below the bound every event so far is kept, the round's last.
+    const std::size_t eventsTo = run_.events.size();
+    const bool keeping = eventsTo < limits_.events;
+    for (std::int64_t k = 1; k <= times; ++k) {
+      const std::int64_t shift = k * period;
+      if (!run_.cutAt) {
+        const std::size_t at = run_.ticks.size();
+        const std::size_t rows = std::min(round, limits_.rows - at);
+        run_.ticks.resize(at + rows);
+        run_.levels.resize(at + rows);
+        for (std::size_t r = 0; r < rows; ++r) run_.ticks[at + r] = run_.ticks[first + r] + shift;
+        std::copy_n(run_.levels.begin() + static_cast<std::ptrdiff_t>(first), rows,
+                    run_.levels.begin() + static_cast<std::ptrdiff_t>(at));
+        if (rows < round) run_.cutAt = run_.ticks[first + rows] + shift;
+      }
+      if (!keeping) {
+        run_.eventCount += static_cast<std::int64_t>(events);
+        continue;
+      }
+      for (std::size_t i = eventsTo - events; i < eventsTo; ++i) {
+        sim::Event e = run_.events[i];
+        e.tick += shift;
+        event(e);
+      }
+    }
+  }
 
  private:
   RunRecord& run_;

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "isa/instruction.hpp"
 
@@ -68,7 +69,8 @@ class Machine {
         lastTick_(lastTickOf(options.seconds)),
         budget_(options.budget.value_or(kNever)),
         observer_(observer),
-        wantsState_(observer.wantsState()) {
+        wantsState_(observer.wantsState()),
+        repeats_(observer.takesRepeats() && !wantsState_) {
     for (std::size_t a = 0; a < code_.size(); ++a) code_[a] = decode(words[a]);
     for (std::size_t k = 0; k < std::min(starts.size(), kMaxEngines); ++k) {
       Engine e;
@@ -105,6 +107,10 @@ class Machine {
       }
       report();
       if (stopped_ == engines_.size()) return finish(RunEnd::AllStopped, now_);
+      if (jumpedBack_) {
+        jumpedBack_ = false;
+        skipRepeats();
+      }
       // When nothing ran, the step ends endSteps() found are still the engines' next ones.
       const std::int64_t next = std::min(due ? nextStepEnd() : nextStepEnd_, nextTrigger());
       if (next == kNever) {
@@ -124,6 +130,7 @@ class Machine {
 
   void emit(EventKind kind, int engine, std::optional<std::int64_t> address) {
     if (isError(kind)) errors_ = true;
+    ++emitted_;
     observer_.event(Event{now_, engine, kind, address});
   }
 
@@ -183,6 +190,9 @@ class Machine {
         fail(e, Ending::NoInstruction, EventKind::NoInstruction);
       } else {
         execute(e, code_[a]);
+        // Only a jump back can bring a run round to a state it was in.
+        if (repeats_ && e.status == Status::Running && e.pc <= static_cast<std::int64_t>(a))
+          jumpedBack_ = true;
         ++e.runThisTick;
         ++work_;
         const StatementRun run{now_,
@@ -439,6 +449,60 @@ class Machine {
     return nextTrigger_ < triggerTicks_.size() ? triggerTicks_[nextTrigger_] : kNever;
   }
 
+  // All that decides what the engines do from here on, ticks counted from now. Taken
+  // between ticks, after a jump back: the program counters, the variables, what each
+  // engine waits for and how far into its step it is. (The levels follow from the PWMs and
+  // mappings.)
+  std::vector<std::int64_t> stateKey() const {
+    std::vector<std::int64_t> key{shared_[0], shared_[1], errors_ ? 1 : 0};
+    for (const Engine& e : engines_) {
+      key.insert(key.end(),
+                 {e.pc, e.pwm, e.own[0], e.own[1], e.mapping, e.tableStart, e.tableEnd, e.row,
+                  e.latched, e.awaited, static_cast<std::int64_t>(e.status),
+                  static_cast<std::int64_t>(e.ending.ending), e.ending.address, e.ending.tick});
+      if (e.status == Status::Timed)
+        key.insert(key.end(), {e.stepTicks, e.stepsLeft, e.stepEnd - now_, e.direction});
+      // A loop's limit counts only while the loop is under way.
+      for (std::size_t a = 0; a < kMemoryWords; ++a)
+        if (e.loops[a] != 0)
+          key.insert(key.end(), {static_cast<std::int64_t>(a), e.loops[a], e.loopLimit[a]});
+      key.push_back(-1);
+    }
+    return key;
+  }
+
+  // Once the run is in a state it was in before, it goes round the same ticks again and
+  // again: the whole rounds that end within the run's time (and its budget) are handed
+  // to the observer as repeats, and the engines' clock set forward past them.
+  void skipRepeats() {
+    if (nextTrigger_ < triggerTicks_.size()) return;  // the external trigger breaks the round
+    std::vector<std::int64_t> key = stateKey();
+    const auto [at, added] = anchors_.try_emplace(std::move(key), Anchor{now_, work_, emitted_});
+    if (added) {
+      if (anchors_.size() >= kMostAnchors) repeats_ = false;
+      return;
+    }
+    const Anchor then = at->second;
+    const std::int64_t period = now_ - then.tick;
+    const std::int64_t work = work_ - then.work;
+    std::int64_t times = (lastTick_ - now_) / period;
+    // The run as made tick by tick stops once its work reaches the budget.
+    if (budget_ != kNever) times = std::min(times, (budget_ - 1 - work_) / work);
+    if (times <= 0) return;
+    const std::size_t events = emitted_ - then.events;
+    observer_.repeat(then.tick, period, times, events);
+    const std::int64_t skipped = times * period;
+    now_ += skipped;
+    for (Engine& e : engines_)
+      if (e.status == Status::Timed) e.stepEnd += skipped;
+    if (nextStepEnd_ != kNever) nextStepEnd_ += skipped;
+    work_ += times * work;
+    emitted_ += static_cast<std::size_t>(times) * events;
+    // What is left is shorter than a round.
+    anchors_.clear();
+    repeats_ = false;
+  }
+
   RunResult finish(RunEnd end, std::int64_t lastTick) {
     RunResult result;
     result.lastTick = lastTick;
@@ -482,6 +546,18 @@ class Machine {
   std::size_t driven_ = 0;
   bool remap_ = true;
   std::size_t stopped_ = 0;
+  // Looking for a repeat: the states after jumps back, with when they were seen. A run
+  // that has not come round after this many gives up looking.
+  struct Anchor {
+    std::int64_t tick;
+    std::int64_t work;
+    std::size_t events;
+  };
+  static constexpr std::size_t kMostAnchors = 4096;
+  bool repeats_;
+  bool jumpedBack_ = false;
+  std::size_t emitted_ = 0;  // events given so far
+  std::map<std::vector<std::int64_t>, Anchor> anchors_;
 };
 
 }  // namespace

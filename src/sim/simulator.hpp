@@ -152,6 +152,15 @@ class Observer {
   // False when state() is ignored: comparing the engines' views after every tick is a
   // good part of the cost of a run that changes at every tick.
   virtual bool wantsState() const { return true; }
+  // True for an observer that can be told that the run repeats itself (repeat()) instead
+  // of seeing every tick of the repeats: a run that comes back to a state it was in is
+  // then simulated once round and the rest taken as told. Such an observer is given no
+  // statements and no state for the ticks repeated.
+  virtual bool takesRepeats() const { return false; }
+  // The outputs and events of ticks `from` + 1 to `from` + `period` (the last `events`
+  // events given) come `times` times more, each a period after the one before.
+  virtual void repeat(std::int64_t /*from*/, std::int64_t /*period*/, std::int64_t /*times*/,
+                      std::size_t /*events*/) {}
 };
 
 // Hands everything on to several observers, in their order.

@@ -234,6 +234,46 @@ TEST(RunProgram, BoundsCutRowsAndEvents) {
   EXPECT_NE(summary.find("\"end\":\"time ran out at 10.0000 s\""), std::string::npos) << summary;
 }
 
+// Everything a run gives, tick by tick.
+struct Everything : sim::Observer {
+  void outputs(std::int64_t tick, const sim::Levels& levels) override {
+    ticks.push_back(tick);
+    rows.push_back(levels);
+  }
+  void event(const sim::Event& e) override { events.push_back(e.tick); }
+  std::vector<std::int64_t> ticks;
+  std::vector<sim::Levels> rows;
+  std::vector<std::int64_t> events;
+};
+
+// A run that repeats itself is kept as the run made tick by tick would be, its bounds
+// reached before the repeats, within them or not at all.
+TEST(RunProgram, RepeatsKeptWithinTheBounds) {
+  // A round every 0.375 s from 0.25 s on, with two events.
+  const test::Program p = test::assembleProgram(
+      ".segment main\n  mux_sel 1\n  wait 0.25\nL: set_pwm 255\n  int\n  wait 0.25\n"
+      "  ramp 0.0625, 8\n  set_pwm 0\n  int\n  wait 0.0625\n  branch 0, L\n");
+  sim::Options options;
+  options.seconds = 30;
+  Everything whole;
+  sim::simulate(p.words, p.starts, options, whole);
+  const std::vector<api::RunLimits> kLimits = {{3, 2}, {40, 30}, {500, 70}, {5000, 500}};
+  for (const api::RunLimits& limits : kLimits) {
+    SCOPED_TRACE(testing::Message() << limits.rows << " rows, " << limits.events << " events");
+    const api::RunRecord run = api::runProgram(p.words, p.starts, options, limits);
+    const std::size_t rows = std::min(limits.rows, whole.ticks.size());
+    EXPECT_EQ(run.ticks, std::vector(whole.ticks.begin(), whole.ticks.begin() + rows));
+    EXPECT_EQ(run.levels, std::vector(whole.rows.begin(), whole.rows.begin() + rows));
+    EXPECT_EQ(run.cutAt,
+              rows < whole.ticks.size() ? std::optional(whole.ticks[rows]) : std::nullopt);
+    std::vector<std::int64_t> events;
+    for (const sim::Event& e : run.events) events.push_back(e.tick);
+    const std::size_t kept = std::min(limits.events, whole.events.size());
+    EXPECT_EQ(events, std::vector(whole.events.begin(), whole.events.begin() + kept));
+    EXPECT_EQ(run.eventCount, static_cast<std::int64_t>(whole.events.size()));
+  }
+}
+
 TEST(CApi, RunHandsOverRowsAndOptions) {
   // rd sets the brightness; the external trigger at 1 s releases the engine.
   const test::Program p =

@@ -1,7 +1,8 @@
 // Fuzz target: any program image with any starts and options runs to its end, through
 // every writer, and what the engines report agrees with itself: times only go forward and
 // stay within the run, no engine runs more statements in a tick than the spin limit, each
-// engine's ending matches its events, and the error flag matches the error events.
+// engine's ending matches its events, and the error flag matches the error events. Told as
+// repeats, the run is the same run.
 //
 // Input: byte 0 the number of engines (mod 4), bytes 1-3 their starts, byte 4 the run's
 // length in half seconds (mod 121, so at most 60 s), byte 5 rd, byte 6 the number of
@@ -23,6 +24,7 @@
 #include "sim/terminal_view.hpp"
 #include "sim/trace_writer.hpp"
 #include "sim/vcd_writer.hpp"
+#include "support/unrolling.hpp"
 
 namespace {
 
@@ -211,6 +213,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(stops == (stopped ? 1 : 0), "one stop event for each stopped engine");
   }
   check((result.end == RunEnd::AllStopped) == allStopped, "the run ended when all stopped");
+
+  test::Unrolling unrolling;
+  const RunResult unrolled = simulate(words, starts, options, unrolling);
+  check(unrolling.csv() == csv.str() && unrolling.eventsCsv() == eventsText.str(),
+        "the run told as repeats gives other rows or events");
+  check(unrolled.lastTick == result.lastTick && unrolled.end == result.end &&
+            unrolled.errors == result.errors && unrolled.engines == result.engines,
+        "the run told as repeats ends otherwise");
 
   std::ostringstream picture, view;
   writeSvg(picture, recording, SvgOptions{});

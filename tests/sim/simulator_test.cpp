@@ -14,6 +14,7 @@
 #include "sim/event_csv.hpp"
 #include "sim/output_csv.hpp"
 #include "sim/program.hpp"
+#include "support/unrolling.hpp"
 
 namespace nimtor::sim {
 
@@ -944,6 +945,191 @@ loop:   branch  0, loop
   const Outcome spins = run(kSpins, options);
   EXPECT_EQ(spins.result.engines,
             (std::vector<EngineEnding>{{Ending::Spins, 0x00, 0}, {Ending::Running, 0x01, 0}}));
+}
+
+struct Unrolled {
+  Outcome outcome;
+  int repeats = 0;
+};
+
+// The run as an observer that takes repeats is told it, unrolled.
+Unrolled unrolled(std::string_view source, const Options& options) {
+  const test::Program program = test::assembleProgram(source);
+  test::Unrolling observer;
+  const RunResult result = simulate(program.words, program.starts, options, observer);
+  return {{observer.csv(), observer.eventsCsv(), result}, observer.repeats};
+}
+
+void expectSameRun(const Outcome& repeated, const Outcome& whole) {
+  EXPECT_EQ(repeated.csv, whole.csv);
+  EXPECT_EQ(repeated.events, whole.events);
+  EXPECT_EQ(repeated.result.lastTick, whole.result.lastTick);
+  EXPECT_EQ(repeated.result.end, whole.result.end);
+  EXPECT_EQ(repeated.result.errors, whole.result.errors);
+  EXPECT_EQ(repeated.result.engines, whole.result.engines);
+}
+
+// An observer that takes repeats is told the same run as one shown every tick.
+TEST(Simulator, HandWorkedRunsTakenAsRepeats) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    expectSameRun(unrolled(c.source, c.options).outcome, run(c.source, c.options));
+  }
+}
+
+// Runs that come round to a state they were in: told as repeats, they are the run tick by
+// tick, to the engines' endings; a run that never comes round, or is kept from it, has none.
+TEST(Simulator, RepeatingRunsAreTheRunTickByTick) {
+  constexpr std::string_view kSquare = R"(
+.segment a
+        mux_sel 1
+loop:   set_pwm 255
+        int
+        wait    0.25
+        set_pwm 0
+        wait    0.125
+        branch  0, loop
+)";
+  // Three engines in step by triggers, one with a count that comes round every 4 beats.
+  constexpr std::string_view kBeats = R"(
+.segment a
+        mux_sel 1
+beat:   trigger s23
+        ramp    0.25, 255
+        ramp    0.5, -255
+        trigger w23
+        branch  0, beat
+.segment b
+        mux_sel 2
+l2:     trigger w1
+        wait    0.0625
+        ramp    0.2, 200
+        set_pwm 0
+        trigger s1
+        branch  0, l2
+.segment c
+        mux_sel 3
+        ld      ra, 0
+        ld      rb, 4
+l3:     trigger w1
+        add     ra, 1
+        jne     ra, rb, q
+        ld      ra, 0
+        set_pwm 255
+        int
+        wait    0.01
+        set_pwm 0
+q:      trigger s1
+        branch  0, l3
+)";
+  // Loops within loops, one counted by a variable the loop changes, up to rd (with rd 0,
+  // through all 256 values: longer than a minute).
+  constexpr std::string_view kLoops = R"(
+.segment a
+        mux_sel 4
+        ld      rb, 1
+outer:  set_pwm rb
+inner:  ramp    0.02, 20
+        wait    0.003
+        branch  2, inner
+        set_pwm 0
+        add     rb, 1
+vloop:  wait    0.002
+        branch  rb, vloop
+        jne     rb, rd, more
+        ld      rb, 1
+more:   branch  0, outer
+)";
+  // A table walked row by row, round and round.
+  constexpr std::string_view kTable = R"(
+.segment a
+        mux_ld_start t0
+        mux_ld_end   t2
+        mux_map_start t0
+        set_pwm 200
+walk:   wait    0.05
+        mux_map_next
+        branch  0, walk
+t0:     dw      0000000000000001b
+t1:     dw      0000000000000001b       ; the same LEDs, the next row
+t2:     dw      0000000100000110b
+)";
+  // One engine stops early; the other counts round rc's 256 values, lit at 0 alone.
+  constexpr std::string_view kCounter = R"(
+.segment a
+        mux_sel 5
+        set_pwm 9
+        wait    0.3
+        end     i
+.segment b
+        mux_sel 6
+up:     add     rc, 1
+        jne     rc, rd, dark
+        set_pwm 255
+        wait    0.002
+dark:   set_pwm 0
+        wait    0.002
+        branch  0, up
+)";
+  // Climbs ten levels a round and holds at 255: a round only once the ramp cannot climb.
+  constexpr std::string_view kClimb = R"(
+.segment a
+        mux_sel 9
+up:     ramp    0.1, 10
+        branch  0, up
+)";
+  // Waits on the external trigger: a round only after the last one.
+  constexpr std::string_view kExternal = R"(
+.segment a
+        mux_sel 7
+top:    trigger we
+        set_pwm 255
+        wait    0.1
+        set_pwm 0
+        wait    0.1
+        branch  0, top
+.segment b
+        mux_sel 8
+b1:     ramp    0.04, 40
+        ramp    0.04, -40
+        branch  0, b1
+)";
+  struct Row {
+    std::string_view name;
+    std::string_view source;
+    Options options;
+    bool repeats;
+    RunEnd end = RunEnd::TimeUp;
+  };
+  // Budgets spent some rounds in.
+  const auto budget = [](Options options, std::int64_t work) {
+    options.budget = work;
+    return options;
+  };
+  const Row kRows[] = {
+      {"a square wave", kSquare, seconds(60), true},
+      {"a square wave, the last round cut short", kSquare, seconds(59.9), true},
+      {"a square wave, under a round", kSquare, seconds(0.7), false},
+      {"a square wave on a budget", kSquare, budget(seconds(60), 500), true, RunEnd::Budget},
+      {"three engines in step", kBeats, seconds(60), true},
+      {"three engines in step on a budget", kBeats, budget(seconds(60), 20000), true,
+       RunEnd::Budget},
+      {"loops in loops", kLoops, seconds(60, 5), true},
+      {"loops in loops that never come round", kLoops, seconds(60, 0), false},
+      {"a table round and round", kTable, seconds(20), true},
+      {"a ramp climbing to the top", kClimb, seconds(10), true},
+      {"an engine stopped, a counter", kCounter, seconds(30), true},
+      {"the external trigger", kExternal, seconds(20, 0, {1, 2.5, 2.7}), true},
+      {"the external trigger to the end", kExternal, seconds(3, 0, {0.5, 1, 1.5, 2, 2.5, 2.9}),
+       false},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    const Unrolled r = unrolled(row.source, row.options);
+    expectSameRun(r.outcome, run(row.source, row.options));
+    EXPECT_EQ(r.repeats > 0, row.repeats);
+    EXPECT_EQ(r.outcome.result.end, row.end);
+  }
 }
 
 // Time jumps from one happening to the next: eleven days of waiting cost two ticks.
