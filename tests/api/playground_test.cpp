@@ -246,6 +246,11 @@ struct Everything : sim::Observer {
   std::vector<std::int64_t> events;
 };
 
+template <typename T>
+std::vector<T> firstOf(const std::vector<T>& all, std::size_t count) {
+  return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(count, all.size()))};
+}
+
 // A run that repeats itself is kept as the run made tick by tick would be, its bounds
 // reached before the repeats, within them or not at all.
 TEST(RunProgram, RepeatsKeptWithinTheBounds) {
@@ -262,14 +267,13 @@ TEST(RunProgram, RepeatsKeptWithinTheBounds) {
     SCOPED_TRACE(testing::Message() << limits.rows << " rows, " << limits.events << " events");
     const api::RunRecord run = api::runProgram(p.words, p.starts, options, limits);
     const std::size_t rows = std::min(limits.rows, whole.ticks.size());
-    EXPECT_EQ(run.ticks, std::vector(whole.ticks.begin(), whole.ticks.begin() + rows));
-    EXPECT_EQ(run.levels, std::vector(whole.rows.begin(), whole.rows.begin() + rows));
+    EXPECT_EQ(run.ticks, firstOf(whole.ticks, rows));
+    EXPECT_EQ(run.levels, firstOf(whole.rows, rows));
     EXPECT_EQ(run.cutAt,
               rows < whole.ticks.size() ? std::optional(whole.ticks[rows]) : std::nullopt);
     std::vector<std::int64_t> events;
     for (const sim::Event& e : run.events) events.push_back(e.tick);
-    const std::size_t kept = std::min(limits.events, whole.events.size());
-    EXPECT_EQ(events, std::vector(whole.events.begin(), whole.events.begin() + kept));
+    EXPECT_EQ(events, firstOf(whole.events, limits.events));
     EXPECT_EQ(run.eventCount, static_cast<std::int64_t>(whole.events.size()));
   }
 }
