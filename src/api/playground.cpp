@@ -113,6 +113,12 @@ class Recorder : public sim::Observer {
     const std::size_t eventsTo = run_.events.size();
     const bool keeping = eventsTo < limits_.events;
     for (std::int64_t k = 1; k <= times; ++k) {
+      // Once there is nothing more to keep, the rest are counted at once: a million
+      // seconds of a square wave are a billion rounds.
+      if ((run_.cutAt || round == 0) && (events == 0 || run_.events.size() >= limits_.events)) {
+        run_.eventCount += (times - k + 1) * static_cast<std::int64_t>(events);
+        return;
+      }
       const std::int64_t shift = k * period;
       if (!run_.cutAt) {
         const std::size_t at = run_.ticks.size();

@@ -278,6 +278,23 @@ TEST(RunProgram, RepeatsKeptWithinTheBounds) {
   }
 }
 
+// A million seconds of a two-tick square wave with an event each round: the rounds past
+// both bounds are counted, not copied.
+TEST(RunProgram, RoundsPastTheBoundsAreCounted) {
+  const test::Program p = test::assembleProgram(
+      ".segment main\n  mux_sel 1\nL: set_pwm 255\n  int\n  wait 0.0005\n  set_pwm 0\n"
+      "  wait 0.0005\n  branch 0, L\n");
+  sim::Options options;
+  options.seconds = 1e6;
+  const api::RunRecord run =
+      api::runProgram(p.words, p.starts, options, {.rows = 1000, .events = 10});
+  EXPECT_EQ(run.cutAt, 1000);
+  ASSERT_EQ(run.events.size(), 10u);
+  EXPECT_EQ(run.events[9].tick, 18);
+  EXPECT_EQ(run.eventCount, 1'024'000'001);
+  EXPECT_EQ(run.result.lastTick, 2'048'000'000);
+}
+
 TEST(CApi, RunHandsOverRowsAndOptions) {
   // rd sets the brightness; the external trigger at 1 s releases the engine.
   const test::Program p =

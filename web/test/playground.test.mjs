@@ -400,7 +400,10 @@ test('hostile sources keep the page responsive', () => withPage(browser.context,
 }));
 
 test('a run that takes too long is cut off with a message', () => withPage(browser.context, '', async (page) => {
-  await setSource(page, '.segment a\n  mux_sel 1\nL: set_pwm 255\n  wait 0.0005\n  set_pwm 0\n  wait 0.0005\n  branch 0, L\n');
+  // A square wave that counts its rounds in ra and rb: it comes round only after 65 536 of
+  // them, too late to be made once round and copied.
+  await setSource(page, '.segment a\n  mux_sel 1\nL: set_pwm 255\n  wait 0.0005\n  set_pwm 0\n  add ra, 1\n' +
+    '  jne ra, rc, N\n  add rb, 1\nN: wait 0.0005\n  branch 0, L\n');
   const { update, longest } = await longestStall(page, () => setField(page, '#seconds', '1000000'));
   assert.equal(update.kind, 'nimtor:failed');
   assert.match(await page.textContent('#failure'), /^Stopped after 4 s: assembling and running this program takes too long/);
@@ -417,6 +420,12 @@ test('a run that takes too long is cut off with a message', () => withPage(brows
   assert.match(await page.textContent('#run-note'),
     /^The run was cut off at 488\.2813 s: it changes the outputs more than 1000000 times/);
   assert.equal(await page.getAttribute('#slider', 'max'), '999999');
+  // The plain square wave comes round every two ticks: its million seconds are answered.
+  await setSource(page, '.segment a\n  mux_sel 1\nL: set_pwm 255\n  wait 0.0005\n  set_pwm 0\n  wait 0.0005\n  branch 0, L\n');
+  assert.equal((await setField(page, '#seconds', '1000000')).kind, 'nimtor:updated');
+  assert.match(await page.textContent('#run-note'),
+    /^The run was cut off at 488\.2813 s: it changes the outputs more than 1000000 times/);
+  assert.match(await page.textContent('#run-end'), /time ran out at 1000000\.0000 s/);
 }));
 
 // The chart's geometry: its plot starts 56 pixels in and ends 14 before the right edge.
